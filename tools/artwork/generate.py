@@ -1,0 +1,78 @@
+#!/usr/bin/python3
+"""Regenerate the editor's artwork and fonts into resources/.
+
+    /usr/bin/python3 tools/artwork/generate.py [--out DIR]
+
+Everything is rendered in memory first and only then written, each file
+through a temporary name and an atomic rename, so a failure never leaves a
+half-written or partial set behind.  Output is deterministic: every random
+choice comes from a fixed seed and the fonts carry a fixed build date.
+"""
+
+import argparse
+import os
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE))
+
+import grux_sticker  # noqa: E402
+import knob  # noqa: E402
+import molv_sticker  # noqa: E402
+import new_tetris  # noqa: E402
+import old_block  # noqa: E402
+import screw  # noqa: E402
+
+OUTPUTS = {
+    "knob.png": knob.render,
+    "screw.png": screw.render,
+    "molv-sticker.png": molv_sticker.render,
+    "grux-sticker.png": grux_sticker.render,
+    "new-tetris.ttf": new_tetris.font_bytes,
+    "old-block.TTF": old_block.font_bytes,
+}
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", type=Path, default=HERE.parent.parent / "resources",
+                        help="output directory (default: the repository's resources/)")
+    args = parser.parse_args(argv)
+    if not args.out.is_dir():
+        print(f"generate.py: output directory {args.out} does not exist",
+              file=sys.stderr)
+        return 2
+
+    rendered = {}
+    for name, make in OUTPUTS.items():
+        start = time.perf_counter()
+        try:
+            rendered[name] = make()
+        except Exception as exc:  # report which piece failed, write nothing
+            print(f"generate.py: failed to make {name}: {exc}", file=sys.stderr)
+            return 1
+        print(f"{name:18} {len(rendered[name]):8d} bytes "
+              f"{time.perf_counter() - start:6.2f} s")
+
+    for name, data in rendered.items():
+        write_atomically(args.out / name, data)
+    return 0
+
+
+def write_atomically(path, data):
+    fd, tmp = tempfile.mkstemp(prefix="." + path.name, dir=path.parent)
+    try:
+        with os.fdopen(fd, "wb") as f:
+            f.write(data)
+        os.chmod(tmp, 0o644)
+        os.replace(tmp, path)
+    except BaseException:
+        os.unlink(tmp)
+        raise
+
+
+if __name__ == "__main__":
+    sys.exit(main())
