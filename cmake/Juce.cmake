@@ -1,0 +1,64 @@
+# Where JUCE comes from, and the JUCE features the project switches off.
+#
+# By default the system's JUCE (Debian's juce-modules-source) is used through
+# its CMake package. Pointing GRUX_JUCE_DIR at a JUCE source tree builds
+# against that tree instead (used for JUCE 8).
+
+if(GRUX_JUCE_DIR)
+    add_subdirectory("${GRUX_JUCE_DIR}" "${CMAKE_BINARY_DIR}/juce" EXCLUDE_FROM_ALL)
+    set(GRUX_SYSTEM_JUCE FALSE)
+else()
+    find_package(JUCE CONFIG REQUIRED)
+    set(GRUX_SYSTEM_JUCE TRUE)
+endif()
+message(STATUS "GRUX: building against JUCE ${JUCE_VERSION}")
+
+# Debian's JUCE takes PNG and JPEG support from the system libraries; targets
+# that are not made by juce_add_plugin must link them themselves.
+set(GRUX_JUCE_SYSTEM_LIBRARIES "")
+if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    set(GRUX_JUCE_SYSTEM_LIBRARIES juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+endif()
+
+# Configuration shared by every target that compiles JUCE modules.
+set(GRUX_JUCE_CONFIG
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_LOAD_CURL_SYMBOLS_LAZILY=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCER_ENABLE_GPL_MODE=1
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    JUCE_USE_CAMERA=0
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+
+# Debian's JUCE fixes JucePlugin_LV2URI to the plug-in name before the
+# generated LV2 defines are read, which leaves the bundle with a relative URI
+# that hosts refuse. Defining it on the LV2 wrapper restores our own URI.
+function(grux_fix_lv2_uri target uri)
+    if(TARGET ${target}_LV2 AND GRUX_SYSTEM_JUCE)
+        target_compile_definitions(${target}_LV2 PRIVATE "JucePlugin_LV2URI=\"${uri}\"")
+    endif()
+endfunction()
+
+# The VST3 module carries a Windows version resource with the vendor and
+# product strings.
+function(grux_add_windows_version_resource target)
+    if(WIN32 AND TARGET ${target}_VST3)
+        set(GRUX_RC_COMPANY "MOLV Audio")
+        set(GRUX_RC_PRODUCT "MOLV Audio - GRUX!")
+        configure_file("${PROJECT_SOURCE_DIR}/cmake/version.rc.in" "${CMAKE_BINARY_DIR}/grux_version.rc" @ONLY)
+        target_sources(${target}_VST3 PRIVATE "${CMAKE_BINARY_DIR}/grux_version.rc")
+    endif()
+endfunction()
+
+# Lets a target use a static library that compiled JUCE modules privately (the
+# plug-in's shared code, the hosting library) the way JUCE's format wrappers
+# do: with the library's headers and configuration, without compiling JUCE a
+# second time.
+function(grux_use_library target library)
+    target_link_libraries(${target} PRIVATE ${library})
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${library},INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:${library},COMPILE_DEFINITIONS>)
+endfunction()

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian/Ubuntu packages the build and the tests need, skipping
+# those already present. Sourced by setup.sh and test.sh.
+set -euo pipefail
+
+grux_packages=(
+    cmake ninja-build pkg-config g++
+    juce-modules-source lv2-dev libflac-dev libjack-jackd2-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    clang-format xvfb xauth fonts-dejavu-core
+)
+
+grux_install_dependencies() {
+    local missing=()
+    for package in "${grux_packages[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$package")
+        fi
+    done
+    if [ ${#missing[@]} -eq 0 ]; then
+        return 0
+    fi
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo="sudo"
+    fi
+    $sudo apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+}

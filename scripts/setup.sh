@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every format, and installs the plug-in
+# where hosts look for it (~/.vst3, ~/.lv2) with the Standalone app and the
+# command-line host in ~/.local/bin. Safe to run again: only what changed is
+# rebuilt.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${GRUX_BUILD_DIR:-$root/build}"
+
+source "$root/scripts/dependencies.sh"
+grux_install_dependencies
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release ${GRUX_CMAKE_ARGS:-}
+cmake --build "$build" --target Grux_VST3 Grux_LV2 Grux_Standalone grux-host
+
+artefacts="$build/Grux_artefacts/Release"
+install_bundle() { # source destination-folder
+    mkdir -p "$2"
+    rm -rf "$2/$(basename "$1")"
+    cp -R "$1" "$2/"
+}
+install_bundle "$artefacts/VST3/GRUX.vst3" "$HOME/.vst3"
+install_bundle "$artefacts/LV2/GRUX.lv2" "$HOME/.lv2"
+
+bin="$HOME/.local/bin"
+mkdir -p "$bin"
+ln -sf "$artefacts/Standalone/GRUX" "$bin/grux"
+ln -sf "$build/tools/grux-host" "$bin/grux-host"
+
+apps="$HOME/.local/share/applications"
+mkdir -p "$apps"
+cat > "$apps/grux.desktop" <<DESKTOP
+[Desktop Entry]
+Type=Application
+Name=MOLV GRUX!
+Comment=Three-band upward and downward multiband compressor
+Exec=$bin/grux
+Categories=AudioVideo;Audio;
+DESKTOP
+
+echo
+echo "Installed:"
+echo "  VST3        $HOME/.vst3/GRUX.vst3"
+echo "  LV2         $HOME/.lv2/GRUX.lv2"
+echo "  Standalone  $bin/grux"
+echo "  Host tool   $bin/grux-host"
+case ":$PATH:" in
+    *":$bin:"*) ;;
+    *) echo "Add $bin to your PATH to run grux and grux-host by name." ;;
+esac

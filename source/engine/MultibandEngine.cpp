@@ -1,0 +1,366 @@
+#include "MultibandEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int delayMask = 1023; // the delay lines are 1024-sample rings
+constexpr int characterUpdateInterval = 8;
+constexpr double rampSeconds = 0.03;
+constexpr double glideSeconds = 0.025;
+constexpr double detectorAttackSeconds = 0.0003;
+constexpr double detectorReleaseSeconds = 0.04;
+constexpr float levelFloorDb = -120.0f;
+
+constexpr std::array<float, MultibandEngine::numBands> downThresholdDb { -18.0f, -21.0f, -24.0f };
+constexpr std::array<float, MultibandEngine::numBands> upThresholdDb { -36.0f, -39.0f, -42.0f };
+
+// Far beyond any real signal (300 dB over full scale), yet small enough
+// that no gain the engine can apply overflows a float.
+constexpr float maxInputMagnitude = 1.0e15f;
+
+float finiteOrZero (float x) noexcept
+{
+    return std::isfinite (x) ? x : 0.0f;
+}
+
+float sanitisedInput (float x) noexcept
+{
+    return std::clamp (finiteOrZero (x), -maxInputMagnitude, maxInputMagnitude);
+}
+
+// A rate that is not a number, negative or absurdly high would make the
+// ramp and glide lengths undefined; the engine falls back to 44.1 kHz.
+double sanitisedSampleRate (double rate) noexcept
+{
+    return (rate >= 0.0 && rate <= 1.0e7) ? rate : 44100.0;
+}
+
+float onePoleCoefficient (double timeTimesRate) noexcept
+{
+    return static_cast<float> (std::exp (-1.0 / timeTimesRate));
+}
+
+/** Soft knee of width k applied to how far (in dB) a level is past a threshold. */
+float softKnee (float v, float k) noexcept
+{
+    if (k < 0.001f)
+        return std::max (v, 0.0f);
+
+    const auto halfKnee = k * 0.5f;
+
+    if (v <= -halfKnee)
+        return 0.0f;
+
+    if (v >= halfKnee)
+        return v;
+
+    const auto t = v + halfKnee;
+    return t * t / (2.0f * k);
+}
+
+float percentToFraction (float percent) noexcept
+{
+    return percent * 0.01f;
+}
+float decibelsToGain (float dB) noexcept
+{
+    return juce::Decibels::decibelsToGain (dB);
+}
+} // namespace
+
+struct MultibandEngine::RampTargets
+{
+    float amount, bitcrush, output, up, down, mode, lowGain, midGain, highGain;
+};
+
+MultibandEngine::RampTargets MultibandEngine::rampTargetsFor (const EngineSettings& s) noexcept
+{
+    return { percentToFraction (s.amount), percentToFraction (s.bitcrush), decibelsToGain (s.output),
+             percentToFraction (s.up),     percentToFraction (s.down),     s.mode,
+             decibelsToGain (s.lowGain),   decibelsToGain (s.midGain),     decibelsToGain (s.highGain) };
+}
+
+MultibandEngine::MultibandEngine() noexcept
+    : character (characterForMode (1))
+{
+}
+
+void MultibandEngine::prepare (double newSampleRate, const EngineSettings& unsafeSettings) noexcept
+{
+    const auto settings = withNonFiniteReplaced (unsafeSettings);
+    sampleRate = sanitisedSampleRate (newSampleRate);
+
+    for (auto& line : delayLines)
+        line.fill (0.0f);
+
+    crushPhase = 1.0f;
+    writeIndex = 0;
+    heldSamples.fill (0.0f);
+    envelopes.fill (0.0f);
+    boostDb.fill (0.0f);
+    cutDb.fill (0.0f);
+    characterCounter = 0;
+
+    const auto rampLength = static_cast<int> (std::floor (rampSeconds * sampleRate));
+    const auto t = rampTargetsFor (settings);
+    amountRamp.snapTo (t.amount, rampLength);
+    bitcrushRamp.snapTo (t.bitcrush, rampLength);
+    outputRamp.snapTo (t.output, rampLength);
+    upRamp.snapTo (t.up, rampLength);
+    downRamp.snapTo (t.down, rampLength);
+    modeRamp.snapTo (t.mode, rampLength);
+    lowGainRamp.snapTo (t.lowGain, rampLength);
+    midGainRamp.snapTo (t.midGain, rampLength);
+    highGainRamp.snapTo (t.highGain, rampLength);
+
+    lowCrossoverHz = settings.lowCrossover;
+    highCrossoverHz = settings.highCrossover;
+    designLowPass (targetCoeffs[0], sampleRate, lowCrossoverHz);
+    designLowPass (targetCoeffs[1], sampleRate, highCrossoverHz);
+    coeffs = targetCoeffs;
+    glideSamplesLeft = 0;
+
+    detectorReleaseCoeff = onePoleCoefficient (sampleRate * detectorReleaseSeconds);
+    detectorAttackCoeff = onePoleCoefficient (sampleRate * detectorAttackSeconds);
+
+    updateCharacter (settings.mode);
+    prepared = true;
+}
+
+void MultibandEngine::updateSettings (const EngineSettings& unsafeSettings) noexcept
+{
+    const auto settings = withNonFiniteReplaced (unsafeSettings);
+    const auto t = rampTargetsFor (settings);
+
+    amountRamp.setTarget (t.amount);
+    bitcrushRamp.setTarget (t.bitcrush);
+    outputRamp.setTarget (t.output);
+    upRamp.setTarget (t.up);
+    downRamp.setTarget (t.down);
+    modeRamp.setTarget (t.mode);
+    lowGainRamp.setTarget (t.lowGain);
+    midGainRamp.setTarget (t.midGain);
+    highGainRamp.setTarget (t.highGain);
+
+    startGlideIfCrossoversMoved (settings);
+}
+
+void MultibandEngine::updateCharacter (float mode) noexcept
+{
+    character = interpolateCharacter (mode);
+
+    const auto coefficientFor = [this] (float ms)
+    { return onePoleCoefficient (static_cast<double> (ms) * 0.001 * sampleRate); };
+
+    downAttackCoeff = coefficientFor (character.downAttackMs);
+    downReleaseCoeff = coefficientFor (character.downReleaseMs);
+    upAttackCoeff = coefficientFor (character.upAttackMs);
+    upReleaseCoeff = coefficientFor (character.upReleaseMs);
+}
+
+void MultibandEngine::startGlideIfCrossoversMoved (const EngineSettings& settings) noexcept
+{
+    if (settings.lowCrossover == lowCrossoverHz && settings.highCrossover == highCrossoverHz)
+        return;
+
+    // Both sets are redesigned even if only one frequency moved; the glide
+    // always starts from the coefficients in use, so a change during a glide
+    // continues from wherever the previous one had got to.
+    lowCrossoverHz = settings.lowCrossover;
+    highCrossoverHz = settings.highCrossover;
+    designLowPass (targetCoeffs[0], sampleRate, lowCrossoverHz);
+    designLowPass (targetCoeffs[1], sampleRate, highCrossoverHz);
+
+    glideSamplesLeft = std::max (1, static_cast<int> (sampleRate * glideSeconds));
+    const auto steps = static_cast<float> (glideSamplesLeft);
+
+    for (size_t set = 0; set < coeffs.size(); ++set)
+        for (size_t i = 0; i < coeffs[set].size(); ++i)
+            coeffSteps[set][i] = (targetCoeffs[set][i] - coeffs[set][i]) / steps;
+}
+
+void MultibandEngine::advanceGlide() noexcept
+{
+    if (glideSamplesLeft <= 0)
+        return;
+
+    for (size_t set = 0; set < coeffs.size(); ++set)
+        for (size_t i = 0; i < coeffs[set].size(); ++i)
+            coeffs[set][i] += coeffSteps[set][i];
+
+    // The last step lands exactly on the design, free of accumulated rounding.
+    if (--glideSamplesLeft == 0)
+        coeffs = targetCoeffs;
+}
+
+void MultibandEngine::process (juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (!prepared)
+    {
+        buffer.clear();
+        return;
+    }
+
+    const auto numSamples = buffer.getNumSamples();
+
+    if (numSamples <= 0)
+        return;
+
+    const auto numChannels = std::min (buffer.getNumChannels(), maxChannels);
+    auto* const* channels = numChannels > 0 ? buffer.getArrayOfWritePointers() : nullptr;
+
+    switch (numChannels)
+    {
+        case 0:
+            processChannels<0> (channels, numSamples);
+            break;
+        case 1:
+            processChannels<1> (channels, numSamples);
+            break;
+        default:
+            processChannels<2> (channels, numSamples);
+            break;
+    }
+}
+
+float MultibandEngine::bandGainChange (int band, float peak, float upAmount, float downAmount) noexcept
+{
+    auto& envelope = envelopes[(size_t)band];
+    const auto detectorCoeff = peak > envelope ? detectorAttackCoeff : detectorReleaseCoeff;
+    envelope = (envelope - peak) * detectorCoeff + peak;
+
+    const auto level = juce::Decibels::gainToDecibels (envelope, levelFloorDb);
+
+    // Upward compression fades out between -75 and -90 dB, so that silence
+    // and noise floors are not pulled up.
+    const auto gate = juce::jlimit (0.0f, 1.0f, (level + 90.0f) / 15.0f);
+
+    const auto under = softKnee (upThresholdDb[(size_t)band] - level, character.kneeDb);
+    const auto boostTarget =
+        std::min ((1.0f - 1.0f / character.upRatio) * under, character.maxBoostDb) * gate;
+
+    const auto over = softKnee (level - downThresholdDb[(size_t)band], character.kneeDb);
+    const auto cutTarget = (1.0f - 1.0f / character.downRatio) * -over;
+
+    auto& boost = boostDb[(size_t)band];
+    const auto boostCoeff = boostTarget > boost ? upAttackCoeff : upReleaseCoeff;
+    boost = (boost - boostTarget) * boostCoeff + boostTarget;
+
+    auto& cut = cutDb[(size_t)band];
+    const auto cutCoeff = cut > cutTarget ? downAttackCoeff : downReleaseCoeff;
+    cut = (cut - cutTarget) * cutCoeff + cutTarget;
+
+    return cut * downAmount + boost * upAmount;
+}
+
+template <int numChannels>
+void MultibandEngine::processChannels (float* const* channels, int numSamples) noexcept
+{
+    std::array<SettingRamp*, numBands> bandGainRamps { &lowGainRamp, &midGainRamp, &highGainRamp };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        advanceGlide();
+
+        const auto amount = amountRamp.next();
+        const auto crush = bitcrushRamp.next();
+        const auto outputGain = outputRamp.next();
+        const auto upAmount = upRamp.next();
+        const auto downAmount = downRamp.next();
+        const auto mode = modeRamp.next();
+
+        // Only the position within the update interval matters, so the
+        // counter wraps there instead of running into overflow.
+        if (characterCounter == 0)
+            updateCharacter (mode);
+
+        characterCounter = (characterCounter + 1) % characterUpdateInterval;
+
+        // Crossover: both channels share one pass over the history, and both
+        // filters share each pair of symmetric taps. Every sum runs in
+        // ascending tap order, in single precision.
+        float lowSums[maxChannels] {}, highSums[maxChannels] {};
+
+        for (int c = 0; c < numChannels; ++c)
+            delayLines[(size_t)c][(size_t)writeIndex] = sanitisedInput (channels[c][i]);
+
+        const auto& lowKernel = coeffs[0];
+        const auto& highKernel = coeffs[1];
+
+        for (int m = 0; m < lowPassCentreTap; ++m)
+        {
+            const auto newer = (size_t)((writeIndex - m) & delayMask);
+            const auto older = (size_t)((writeIndex - 2 * lowPassCentreTap + m) & delayMask);
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const auto& line = delayLines[(size_t)c];
+                const auto pair = line[newer] + line[older];
+                lowSums[c] += lowKernel[(size_t)m] * pair;
+                highSums[c] += highKernel[(size_t)m] * pair;
+            }
+        }
+
+        const auto centre = (size_t)((writeIndex - lowPassCentreTap) & delayMask);
+        float bands[maxChannels][numBands] {}, dry[maxChannels] {};
+        float peaks[numBands] {};
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const auto delayed = delayLines[(size_t)c][centre];
+            const auto lowPassLow = delayed * lowKernel[lowPassCentreTap] + lowSums[c];
+            const auto lowPassHigh = delayed * highKernel[lowPassCentreTap] + highSums[c];
+
+            dry[c] = delayed;
+            bands[c][0] = lowPassLow;
+            bands[c][1] = lowPassHigh - lowPassLow;
+            bands[c][2] = delayed - lowPassHigh;
+
+            for (int b = 0; b < numBands; ++b)
+                peaks[b] = std::max (peaks[b], std::abs (bands[c][b]));
+        }
+
+        // Band dynamics and band gains.
+        float bandGains[numBands];
+
+        for (int b = 0; b < numBands; ++b)
+        {
+            const auto gainChangeDb = bandGainChange (b, peaks[b], upAmount, downAmount);
+            const auto bandGain = bandGainRamps[(size_t)b]->next();
+            bandGains[b] = decibelsToGain (gainChangeDb) * bandGain;
+        }
+
+        // Bitcrusher: 16 bits at 0 %, down to 4 bits at 50 %; from 50 % on the
+        // hold grows from 1 to 16 samples, fractional holds realised by the
+        // accumulating phase.
+        const auto levels = std::exp2 (16.0f - 12.0f * std::min (2.0f * crush, 1.0f) - 1.0f);
+        const auto due = crushPhase >= 1.0f;
+
+        if (due)
+            crushPhase = crushPhase - std::floor (crushPhase);
+
+        crushPhase = crushPhase + 1.0f / (1.0f + 15.0f * std::max (2.0f * crush - 1.0f, 0.0f));
+        const auto crushMix = std::min (20.0f * crush, 1.0f);
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            // Since low + mid + high == dry, this blends the delayed dry signal
+            // (amount 0) with the processed bands (amount 1).
+            auto y = amount * bands[c][0] * (bandGains[0] - 1.0f) + dry[c];
+            y = y + amount * bands[c][1] * (bandGains[1] - 1.0f);
+            y = y + amount * bands[c][2] * (bandGains[2] - 1.0f);
+
+            if (due)
+                heldSamples[(size_t)c] = std::round (y * levels) / levels;
+
+            if (crush > 0.0f)
+                y = y + (heldSamples[(size_t)c] - y) * crushMix;
+
+            channels[c][i] = y * outputGain;
+        }
+
+        writeIndex = (writeIndex + 1) & delayMask;
+    }
+}

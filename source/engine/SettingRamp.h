@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cmath>
+#include <limits>
+
+/** A setting moved linearly to its target over a fixed number of samples.
+
+    A new target that is approximately equal to the current one (within the
+    smallest normal float, or one float epsilon relative to the larger value)
+    is ignored, so a value that arrives unchanged every block never restarts or
+    shortens a ramp in progress. The check lives here rather than in the JUCE
+    version we happen to build with, which differ on it.
+*/
+class SettingRamp
+{
+public:
+    /** Sets the ramp length and jumps to the value, with nothing left to ramp. */
+    void snapTo (float value, int rampLengthSamples) noexcept
+    {
+        smoothed.reset (rampLengthSamples);
+        smoothed.setCurrentAndTargetValue (value);
+    }
+
+    void setTarget (float target) noexcept
+    {
+        if (!isSameTarget (target, smoothed.getTargetValue()))
+            smoothed.setTargetValue (target);
+    }
+
+    /** Advances by one sample; on the last step the value is exactly the target. */
+    float next() noexcept { return smoothed.getNextValue(); }
+
+    float current() const noexcept { return smoothed.getCurrentValue(); }
+    float target() const noexcept { return smoothed.getTargetValue(); }
+    bool isRamping() const noexcept { return smoothed.isSmoothing(); }
+
+    static bool isSameTarget (float a, float b) noexcept
+    {
+        if (!(std::isfinite (a) && std::isfinite (b)))
+            return a == b;
+
+        const auto difference = std::abs (a - b);
+        return difference <= std::numeric_limits<float>::min() ||
+               difference <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
+    }
+
+private:
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> smoothed;
+};

@@ -1,0 +1,45 @@
+#include "StateBlock.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+
+namespace
+{
+const juce::Identifier valueProperty { "value" };
+
+/** JUCE's string and XML readers step past the end of text that is not
+    valid UTF-8 (a damaged block can corrupt the host's memory that way),
+    so the text is checked before anything reads it. */
+bool holdsValidUtf8Text (const void* data, int sizeInBytes)
+{
+    if (sizeInBytes <= 8)
+        return true; // too short to hold text; JUCE rejects it by itself
+
+    const auto length = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    const auto textBytes = (int)juce::jmin<juce::uint32> (length, (juce::uint32)sizeInBytes - 8);
+    return juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + 8, textBytes);
+}
+
+void dropNaNValues (juce::ValueTree& state)
+{
+    for (auto child : state)
+        if (child.hasProperty (valueProperty) && std::isnan (static_cast<float> (child[valueProperty])))
+            child.removeProperty (valueProperty, nullptr);
+}
+} // namespace
+
+juce::ValueTree StateBlock::read (const void* data, int sizeInBytes, const juce::Identifier& stateType)
+{
+    if (data == nullptr || sizeInBytes <= 0 || !holdsValidUtf8Text (data, sizeInBytes))
+        return {};
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || !xml->hasTagName (stateType.toString()))
+        return {};
+
+    auto state = juce::ValueTree::fromXml (*xml);
+    dropNaNValues (state);
+    return state;
+}

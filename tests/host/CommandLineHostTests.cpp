@@ -1,0 +1,197 @@
+// grux-host as its users run it: clear errors with a non-zero exit and no
+// partial output for bad input, exact audio for good input.
+
+#include "AudioFiles.h"
+#include "TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace
+{
+struct Run
+{
+    int exitCode;
+    juce::String output;
+};
+
+Run runHost (const juce::StringArray& arguments)
+{
+    juce::StringArray command { GRUX_TEST_HOST_EXE };
+    command.addArray (arguments);
+    juce::ChildProcess process;
+
+    if (!process.start (command))
+        return { -1, "could not start " + command.joinIntoString (" ") };
+
+    const auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (120000);
+    return { (int)process.getExitCode(), output };
+}
+
+/** A folder with a stereo noise WAV, a stereo noise FLAC and a text file. */
+struct Files
+{
+    Files()
+    {
+        folder.getFile().createDirectory();
+        writeFloatWav (wav(), noise, 44100.0);
+
+        juce::FlacAudioFormat flacFormat;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            flacFormat.createWriterFor (flac().createOutputStream().release(), 48000.0, 2, 24, {}, 0));
+        writer->writeFromAudioSampleBuffer (noise, 0, noise.getNumSamples());
+        writer.reset();
+
+        text().replaceWithText ("not audio");
+    }
+
+    juce::File wav() const { return folder.getFile().getChildFile ("in.wav"); }
+    juce::File flac() const { return folder.getFile().getChildFile ("in.flac"); }
+    juce::File text() const { return folder.getFile().getChildFile ("text.wav"); }
+    juce::File out() const { return folder.getFile().getChildFile ("out.wav"); }
+
+    juce::AudioBuffer<float> noise = makeNoise (2, 3000, 51, 0.5f);
+    juce::TemporaryFile folder;
+};
+} // namespace
+
+TEST (CommandLineHost, RefusesBadInputClearlyAndLeavesNoOutput)
+{
+    Files files;
+    const auto in = files.wav().getFullPathName(), out = files.out().getFullPathName();
+    const auto emptyBundle = files.folder.getFile().getChildFile ("empty.vst3");
+    emptyBundle.createDirectory();
+
+    struct Case
+    {
+        juce::StringArray arguments;
+        int exitCode;
+        const char* message;
+    };
+
+    const Case cases[] = {
+        { {}, 2, "no command given" },
+        { { "frobnicate" }, 2, "unknown command 'frobnicate'" },
+        { { "render", in }, 2, "render needs 2 file arguments" },
+        { { "render", in, out, "--bogus" }, 2, "unknown option '--bogus'" },
+        { { "render", in, out, "--block-size", "0" }, 2, "--block-size must be a whole number" },
+        { { "render", in, out, "--block-size" }, 2, "--block-size needs a value" },
+        { { "render", files.folder.getFile().getChildFile ("missing.wav").getFullPathName(), out },
+          1,
+          "does not exist" },
+        { { "render", files.text().getFullPathName(), out }, 1, "cannot read" },
+        { { "render", in, out, "--set", "nosuch=1" }, 1, "unknown parameter ID 'nosuch'" },
+        { { "render", in, out, "--set", "lowCrossover=5000" },
+          1,
+          "outside the range of 'Low crossover': 40 to 1000" },
+        { { "render", in, out, "--set", "amount=-1" }, 1, "outside the range of 'Amount'" },
+        { { "render", in, out, "--set", "mode=3" }, 1, "outside the range of 'Mode'" },
+        { { "render", in, out, "--set", "mode=LOUD" }, 1, "is not a value of 'Mode'" },
+        { { "render", in, out, "--set", "amount=12abc" }, 1, "is not a number" },
+        { { "render", in, out, "--set", "amount" }, 1, "not of the form ID=VALUE" },
+        { { "render", in, out, "--plugin", files.text().getFullPathName() }, 1, "is not a plug-in bundle" },
+        { { "render", in, out, "--plugin", emptyBundle.getFullPathName() }, 1, "holds no plug-in" },
+        { { "render", in, files.folder.getFile().getChildFile ("no/such/folder/out.wav").getFullPathName() },
+          1,
+          "its folder does not exist" },
+        { { "render", in, in }, 1, "must not be the input file" },
+        { { "info", "--plugin", files.folder.getFile().getChildFile ("nothing.lv2").getFullPathName() },
+          1,
+          "no plug-in at" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto result = runHost (c.arguments);
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        EXPECT_EQ (result.exitCode, c.exitCode) << result.output;
+        EXPECT_TRUE (result.output.contains (c.message)) << result.output;
+        EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << "one line expected: " << result.output;
+        EXPECT_FALSE (files.out().exists());
+        EXPECT_TRUE (files.wav().existsAsFile());
+    }
+}
+
+TEST (CommandLineHost, HelpExplainsEveryCommand)
+{
+    for (const auto* flag : { "--help", "help", "-h" })
+    {
+        const auto result = runHost ({ flag });
+        EXPECT_EQ (result.exitCode, 0);
+
+        for (const auto* text :
+             { "Usage:", "info", "render", "--set ID=VALUE", "--compensate-latency", "Examples:" })
+            EXPECT_TRUE (result.output.contains (text)) << text;
+    }
+}
+
+TEST (CommandLineHost, RendersWavAndFlacFilesExactly)
+{
+    Files files;
+
+    struct Case
+    {
+        juce::File input;
+        juce::StringArray extra;
+        int expectedLength;
+        int expectedDelay;
+    };
+
+    const Case cases[] = {
+        { files.wav(), { "--set", "amount=0" }, 3000, 256 },
+        { files.wav(),
+          { "--set", "amount=0", "--compensate-latency", "--block-size", "100" },
+          3000 + 513,
+          0 },
+        { files.flac(), { "--set", "Amount=0", "--block-size", "1" }, 3000, 256 },
+    };
+
+    for (const auto& c : cases)
+    {
+        files.out().deleteFile();
+        auto arguments =
+            juce::StringArray { "render", c.input.getFullPathName(), files.out().getFullPathName() };
+        arguments.addArray (c.extra);
+        SCOPED_TRACE (arguments.joinIntoString (" "));
+        const auto result = runHost (arguments);
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        const auto rendered = readAudioFile (files.out());
+        EXPECT_EQ (rendered.samples.getNumChannels(), 2);
+        EXPECT_EQ (rendered.samples.getNumSamples(), c.expectedLength);
+        // FLAC holds 24-bit samples: compare within their resolution.
+        EXPECT_LT (maxErrorAgainstDelayed (rendered.samples, files.noise, c.expectedDelay), 1.0e-6f);
+    }
+}
+
+TEST (CommandLineHost, ParameterSettingsChangeTheSound)
+{
+    Files files;
+    const auto render = [&files] (const juce::StringArray& settings)
+    {
+        juce::StringArray arguments { "render", files.wav().getFullPathName(),
+                                      files.out().getFullPathName() };
+        for (const auto& s : settings)
+            arguments.addArray ({ "--set", s });
+
+        EXPECT_EQ (runHost (arguments).exitCode, 0);
+        return readAudioFile (files.out()).samples;
+    };
+
+    const auto plain = render ({});
+    const auto changed = render ({ "mode=2", "lowCrossover=250", "amount=100" });
+    EXPECT_GT (maxErrorAgainstDelayed (changed, plain, 0), 0.01f);
+}
+
+TEST (CommandLineHost, InfoDescribesTheBuiltPlugin)
+{
+    const auto result = runHost ({ "info" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    for (const auto* text :
+         { "MOLV GRUX!", "MOLV Audio", "1.0.0", "Fx|Dynamics", "Audio Module Class",
+           "Latency:      256 samples", "3739", "Upward compression", "PUNCH", "(bypass)" })
+        EXPECT_TRUE (result.output.contains (text)) << text << "\n" << result.output;
+}

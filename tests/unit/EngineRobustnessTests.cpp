@@ -1,0 +1,191 @@
+// What the engine does with buffers and samples a host may hand it: no
+// preparation, no samples, one channel, more than two channels, non-finite
+// and absurdly large samples.
+
+#include "EngineTestSettings.h"
+#include "TestSignals.h"
+#include "engine/MultibandEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace
+{
+constexpr int delay = MultibandEngine::latencySamples;
+
+juce::AudioBuffer<float> processed (MultibandEngine& engine, juce::AudioBuffer<float> buffer,
+                                    const EngineSettings& settings)
+{
+    engine.updateSettings (settings);
+    engine.process (buffer);
+    return buffer;
+}
+
+juce::AudioBuffer<float> processedFresh (juce::AudioBuffer<float> buffer, const EngineSettings& settings,
+                                         double rate = 44100.0)
+{
+    MultibandEngine engine;
+    engine.prepare (rate, settings);
+    return processed (engine, std::move (buffer), settings);
+}
+
+/** The settings with every stage busy: crusher, band gains, heavy mode. */
+EngineSettings busySettings()
+{
+    auto s = defaultSettings();
+    s.amount = 100.0f;
+    s.bitcrush = 30.0f;
+    s.lowGain = 6.0f;
+    s.highGain = -4.0f;
+    s.mode = 2.0f;
+    return s;
+}
+} // namespace
+
+TEST (EngineBuffers, AnUnpreparedEngineSilencesEveryChannel)
+{
+    MultibandEngine engine;
+    auto buffer = makeNoise (4, 300, 1);
+    engine.updateSettings (defaultSettings());
+    engine.process (buffer);
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        EXPECT_EQ (buffer.findMinMax (c, 0, buffer.getNumSamples()), juce::Range<float> (0.0f, 0.0f));
+}
+
+TEST (EngineBuffers, OnlyTheFirstTwoChannelsAreProcessed)
+{
+    const auto input = makeNoise (3, 2000, 2);
+    const auto three = processedFresh (input, busySettings());
+
+    juce::AudioBuffer<float> stereoInput (2, input.getNumSamples());
+    stereoInput.copyFrom (0, 0, input, 0, 0, input.getNumSamples());
+    stereoInput.copyFrom (1, 0, input, 1, 0, input.getNumSamples());
+    const auto two = processedFresh (stereoInput, busySettings());
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            ASSERT_EQ (three.getSample (c, i), two.getSample (c, i));
+
+    for (int i = 0; i < input.getNumSamples(); ++i)
+        ASSERT_EQ (three.getSample (2, i), input.getSample (2, i));
+}
+
+TEST (EngineBuffers, AMonoBufferIsProcessedOnItsOneChannel)
+{
+    const auto input = makeNoise (1, 2000, 3);
+    const auto dry = processedFresh (input, dryOnlySettings());
+    EXPECT_LT (maxErrorAgainstDelayed (dry, input, delay), 1.0e-6f);
+
+    const auto busy = processedFresh (input, busySettings());
+    EXPECT_TRUE (allFinite (busy));
+    EXPECT_GT (maxErrorAgainstDelayed (busy, input, delay), 0.01f);
+}
+
+TEST (EngineBuffers, BlockSizesDoNotChangeTheOutput)
+{
+    const auto input = makeNoise (2, 6000, 4);
+    const auto whole = processedFresh (input, busySettings());
+
+    for (const int blockSize : { 1, 7, 64, 511, 4096 })
+    {
+        SCOPED_TRACE (blockSize);
+        MultibandEngine engine;
+        engine.prepare (44100.0, busySettings());
+        auto buffer = input;
+
+        for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+        {
+            const auto length = std::min (blockSize, buffer.getNumSamples() - start);
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, length);
+            juce::AudioBuffer<float> empty (buffer.getArrayOfWritePointers(), 2, start, 0);
+            processed (engine, std::move (empty), busySettings());
+            engine.updateSettings (busySettings());
+            engine.process (block);
+        }
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                ASSERT_EQ (buffer.getSample (c, i), whole.getSample (c, i))
+                    << "channel " << c << " sample " << i;
+    }
+}
+
+TEST (EngineSamples, NonFiniteSamplesCountAsSilence)
+{
+    auto clean = makeNoise (2, 3000, 5);
+    auto dirty = clean;
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity() };
+
+    for (int k = 0; k < 60; ++k)
+    {
+        const auto c = k % 2, i = 100 + 37 * k;
+        dirty.setSample (c, i, bad[k % 3]);
+        clean.setSample (c, i, 0.0f);
+    }
+
+    const auto fromDirty = processedFresh (dirty, busySettings());
+    const auto fromClean = processedFresh (clean, busySettings());
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < clean.getNumSamples(); ++i)
+            ASSERT_EQ (fromDirty.getSample (c, i), fromClean.getSample (c, i));
+}
+
+TEST (EngineSamples, HugeSamplesNeverTurnIntoNaNOrInfinity)
+{
+    for (const auto level : { 1.0e6f, 1.0e20f, std::numeric_limits<float>::max() })
+    {
+        SCOPED_TRACE (level);
+        auto settings = busySettings();
+        settings.up = 200.0f;
+        settings.output = 24.0f;
+        settings.lowGain = settings.midGain = settings.highGain = 12.0f;
+
+        MultibandEngine engine;
+        engine.prepare (44100.0, settings);
+
+        // Extreme samples, then ordinary ones: the engine must recover too.
+        auto loud = makeNoise (2, 2000, 6, level);
+        EXPECT_TRUE (allFinite (processed (engine, loud, settings)));
+
+        // The level detector falls by about 9 dB per 40 ms, so even a burst
+        // far above full scale has left it within three seconds.
+        auto after = processed (engine, makeNoise (2, 3 * 44100, 7), settings);
+        EXPECT_TRUE (allFinite (after));
+        EXPECT_GT (after.getMagnitude (3 * 44100 - 1000, 1000), 0.01f);
+    }
+}
+
+TEST (EngineSettingsRecord, NonFiniteValuesBecomeZeroFieldByField)
+{
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity() };
+
+    for (size_t field = 0; field < engineSettingFields.size(); ++field)
+        for (const auto value : bad)
+        {
+            auto settings = defaultSettings();
+            settings.*engineSettingFields[field] = value;
+            const auto cleaned = withNonFiniteReplaced (settings);
+
+            for (size_t other = 0; other < engineSettingFields.size(); ++other)
+                EXPECT_EQ (cleaned.*engineSettingFields[other],
+                           other == field ? 0.0f : defaultSettings().*engineSettingFields[other]);
+        }
+}
+
+TEST (EngineSettingsRecord, NonFiniteSettingsKeepTheOutputFinite)
+{
+    for (size_t field = 0; field < engineSettingFields.size(); ++field)
+    {
+        auto settings = busySettings();
+        settings.*engineSettingFields[field] = std::numeric_limits<float>::quiet_NaN();
+        MultibandEngine engine;
+        engine.prepare (44100.0, settings);
+        settings.*engineSettingFields[field] = std::numeric_limits<float>::infinity();
+        EXPECT_TRUE (allFinite (processed (engine, makeNoise (2, 3000, 8), settings))) << "field " << field;
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+/** Loads VST3 and LV2 plug-ins from their bundles the way a DAW does: through
+    the module's exported entry points, with JUCE's own hosting classes.
+
+    Instances it creates must be destroyed before the host.
+*/
+class PluginHost
+{
+public:
+    PluginHost();
+    ~PluginHost();
+
+    /** Every plug-in class that `plugin` names: a .vst3 or .lv2 bundle path
+        (relative to the working folder or absolute), or an LV2 plug-in URI.
+        Throws HostError when there is none. */
+    juce::OwnedArray<juce::PluginDescription> findPlugins (const juce::String& plugin);
+
+    /** Creates an instance of the one plug-in that `plugin` names, or of the
+        one whose name or identifier contains `selector` when it names several. */
+    std::unique_ptr<juce::AudioPluginInstance> load (const juce::String& plugin, const juce::String& selector,
+                                                     double sampleRate, int blockSize);
+
+    std::unique_ptr<juce::AudioPluginInstance> createInstance (const juce::PluginDescription& description,
+                                                               double sampleRate, int blockSize);
+
+    static bool isLv2Bundle (const juce::File& bundle);
+    static bool isVst3Bundle (const juce::File& bundle);
+
+    static bool looksLikeUri (const juce::String& text);
+
+private:
+    void findInBundle (juce::OwnedArray<juce::PluginDescription>& result, const juce::File& bundle);
+    void findInLv2Bundle (juce::OwnedArray<juce::PluginDescription>& result, const juce::File& bundle);
+    juce::AudioPluginFormat& lv2Format();
+
+    // A private folder: an empty home for LV2 scanning, and the links through
+    // which single LV2 bundles are loaded (lilv reads their files lazily, so
+    // the links live as long as the host).
+    juce::TemporaryFile workFolder;
+    int linkedBundles = 0;
+    juce::VST3PluginFormat vst3;
+    std::unique_ptr<juce::AudioPluginFormat> lv2;
+};
+
+/** The plug-in the project builds: the VST3 in the build folder, or else the
+    installed copy in ~/.vst3. */
+juce::File defaultPluginBundle();

@@ -1,0 +1,141 @@
+// grux-host: loads a VST3 or LV2 plug-in the way a DAW does, describes it and
+// renders audio through it.
+
+#include "AudioFiles.h"
+#include "CommandLine.h"
+#include "HostError.h"
+#include "OfflineRender.h"
+#include "ParameterValues.h"
+#include "PluginFacts.h"
+#include "PluginHost.h"
+
+#include <iostream>
+
+namespace
+{
+const char* const usage = R"(grux-host - load a VST3 or LV2 plug-in the way a DAW does
+
+Usage:
+  grux-host info   [--plugin PLUGIN] [--select NAME]
+  grux-host render INPUT OUTPUT [--plugin PLUGIN] [--select NAME]
+                   [--block-size N] [--set ID=VALUE]... [--compensate-latency]
+  grux-host help
+
+Commands:
+  info     Print what a host sees: name, vendor, version, category, class IDs,
+           buses and accepted layouts, latency, tail, programs, MIDI and every
+           parameter with its ID, range and default.
+  render   Process an audio file (WAV, AIFF or FLAC) through the plug-in at the
+           file's sample rate and write a 32-bit float WAV file. The output
+           appears only when it is complete.
+
+Options:
+  --plugin PLUGIN        A .vst3 or .lv2 bundle, or an installed LV2 plug-in's
+                         URI. Default: the GRUX VST3 of this build (or
+                         ~/.vst3/GRUX.vst3).
+  --select NAME          Which plug-in, when the bundle holds several (part of
+                         its name or identifier).
+  --block-size N         Samples per processing block (default 512).
+  --set ID=VALUE         Set a parameter before processing, in its own units
+                         (percent, dB, Hz; a choice by index or name). ID is the
+                         parameter's string ID, its host ID or its name.
+                         May be given several times.
+  --compensate-latency   Drop the first latency samples and append the tail,
+                         as a DAW's offline bounce does.
+
+Examples:
+  grux-host info
+  grux-host info --plugin ~/.lv2/GRUX.lv2
+  grux-host render drums.wav drums-grux.wav --set mode=2 --set lowCrossover=250
+  grux-host render vocal.flac out.wav --block-size 64 --set amount=100 --compensate-latency
+
+Exit status: 0 on success, 1 when the work failed, 2 for a usage error.
+)";
+
+juce::String pluginArgument (const CommandLine& args)
+{
+    return args.option ("plugin").value_or (defaultPluginBundle().getFullPathName());
+}
+
+int runInfo (const CommandLine& args)
+{
+    args.expectPositionals (0, 0);
+    PluginHost host;
+    std::cout << formatPluginFacts (
+                     gatherPluginFacts (host, pluginArgument (args), args.option ("select").value_or ("")))
+              << std::flush;
+    return 0;
+}
+
+int runRender (const CommandLine& args)
+{
+    args.expectPositionals (2, 2);
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const auto inputFile = cwd.getChildFile (args.positional (0));
+    const auto outputFile = cwd.getChildFile (args.positional (1));
+
+    if (inputFile == outputFile)
+        throw HostError ("the output file must not be the input file");
+
+    RenderOptions options;
+    options.blockSize = args.intOption ("block-size", 512, 1, 1 << 20);
+    options.compensateLatency = args.flag ("compensate-latency");
+
+    const auto input = readAudioFile (inputFile);
+
+    PluginHost host;
+    auto plugin = host.load (pluginArgument (args), args.option ("select").value_or (""), input.sampleRate,
+                             options.blockSize);
+    applyParameterAssignments (*plugin, args.options ("set"));
+    useChannelCount (*plugin, input.samples.getNumChannels());
+    const auto output = renderThrough (*plugin, input.samples, input.sampleRate, options);
+    writeFloatWav (outputFile, output, input.sampleRate);
+
+    std::cout << "Rendered " << output.getNumSamples() << " samples x " << output.getNumChannels()
+              << " channels at " << input.sampleRate << " Hz through \"" << plugin->getName() << "\" into "
+              << outputFile.getFullPathName() << "\n";
+    return 0;
+}
+
+int run (const CommandLine& args)
+{
+    const auto command = args.command();
+
+    if (command == "info")
+        return runInfo (args);
+
+    if (command == "render")
+        return runRender (args);
+
+    throw UsageError ("unknown command '" + command + "'");
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+
+    try
+    {
+        const CommandLine args (argc, argv, { "plugin", "select", "block-size", "set" },
+                                { "compensate-latency" });
+
+        if (args.wantsHelp())
+        {
+            std::cout << usage;
+            return 0;
+        }
+
+        return run (args);
+    }
+    catch (const UsageError& e)
+    {
+        std::cerr << "grux-host: " << e.what() << " (see grux-host --help)\n";
+        return 2;
+    }
+    catch (const HostError& e)
+    {
+        std::cerr << "grux-host: " << e.what() << "\n";
+        return 1;
+    }
+}
