@@ -195,3 +195,14 @@ TEST (CommandLineHost, InfoDescribesTheBuiltPlugin)
            "Latency:      256 samples", "3739", "Upward compression", "PUNCH", "(bypass)" })
         EXPECT_TRUE (result.output.contains (text)) << text << "\n" << result.output;
 }
+
+TEST (CommandLineHost, BenchReportsTheRealtimeFactorAndBlockTimes)
+{
+    const auto result =
+        runHost ({ "bench", "--seconds", "0.5", "--block-size", "256", "--set", "mode=DESTROY" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    for (const auto* text : { "MOLV GRUX! (VST3)", "0.50 s of noise, 2 channels at 48000 Hz, blocks of 256",
+                              "Realtime factor:", "p50", "p99", "one block lasts 5333.3 us" })
+        EXPECT_TRUE (result.output.contains (text)) << text << "\n" << result.output;
+}

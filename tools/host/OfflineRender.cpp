@@ -6,6 +6,12 @@
 
 void useChannelCount (juce::AudioProcessor& plugin, int numChannels)
 {
+    // A layout that already has the channel count stays, whatever its name
+    // (plug-ins without channel roles offer "discrete" layouts only).
+    if (plugin.getMainBusNumInputChannels() == numChannels &&
+        plugin.getMainBusNumOutputChannels() == numChannels)
+        return;
+
     const auto set = juce::AudioChannelSet::canonicalChannelSet (numChannels);
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (set);

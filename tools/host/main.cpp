@@ -2,6 +2,7 @@
 // renders audio through it.
 
 #include "AudioFiles.h"
+#include "Bench.h"
 #include "CommandLine.h"
 #include "HostError.h"
 #include "OfflineRender.h"
@@ -19,6 +20,8 @@ Usage:
   grux-host info   [--plugin PLUGIN] [--select NAME]
   grux-host render INPUT OUTPUT [--plugin PLUGIN] [--select NAME]
                    [--block-size N] [--set ID=VALUE]... [--compensate-latency]
+  grux-host bench  [--plugin PLUGIN] [--select NAME] [--seconds S] [--rate HZ]
+                   [--channels N] [--block-size N] [--input FILE] [--set ID=VALUE]...
   grux-host help
 
 Commands:
@@ -28,6 +31,10 @@ Commands:
   render   Process an audio file (WAV, AIFF or FLAC) through the plug-in at the
            file's sample rate and write a 32-bit float WAV file. The output
            appears only when it is complete.
+  bench    Process audio (noise, or --input FILE) through the plug-in as a
+           host's audio thread would and print the realtime factor (seconds
+           of audio per second of CPU time of the processing thread) and the
+           time each block took (percentiles).
 
 Options:
   --plugin PLUGIN        A .vst3 or .lv2 bundle, or an installed LV2 plug-in's
@@ -42,12 +49,19 @@ Options:
                          May be given several times.
   --compensate-latency   Drop the first latency samples and append the tail,
                          as a DAW's offline bounce does.
+  --seconds S            bench: seconds of audio to process (default 10).
+  --rate HZ              bench: sample rate of the noise (default 48000).
+  --channels N           bench: channels of the noise (default 2).
+  --input FILE           bench: process this file (looped to --seconds if
+                         given) at its own rate and channel count.
 
 Examples:
   grux-host info
   grux-host info --plugin ~/.lv2/GRUX.lv2
   grux-host render drums.wav drums-grux.wav --set mode=2 --set lowCrossover=250
   grux-host render vocal.flac out.wav --block-size 64 --set amount=100 --compensate-latency
+  grux-host bench --rate 48000 --block-size 512
+  grux-host bench --plugin ~/.lv2/GRUX.lv2 --seconds 20 --block-size 128
 
 Exit status: 0 on success, 1 when the work failed, 2 for a usage error.
 )";
@@ -97,6 +111,70 @@ int runRender (const CommandLine& args)
     return 0;
 }
 
+juce::AudioBuffer<float> noise (int channels, int samples)
+{
+    juce::AudioBuffer<float> buffer (channels, samples);
+    juce::Random random (1);
+
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (c, i, random.nextFloat() - 0.5f);
+
+    return buffer;
+}
+
+/** The file repeated until it lasts `samples` samples. */
+juce::AudioBuffer<float> looped (const juce::AudioBuffer<float>& audio, int samples)
+{
+    juce::AudioBuffer<float> result (audio.getNumChannels(), samples);
+
+    for (int start = 0; start < samples; start += audio.getNumSamples())
+        for (int c = 0; c < audio.getNumChannels(); ++c)
+            result.copyFrom (c, start, audio, c, 0, std::min (audio.getNumSamples(), samples - start));
+
+    return result;
+}
+
+int runBench (const CommandLine& args)
+{
+    args.expectPositionals (0, 0);
+    const auto blockSize = args.intOption ("block-size", 512, 1, 1 << 16);
+    auto rate = args.doubleOption ("rate", 48000.0, 8000.0, 768000.0);
+    const auto seconds = args.doubleOption ("seconds", 10.0, 0.01, 3600.0);
+    juce::AudioBuffer<float> audio;
+    juce::String source = "noise";
+
+    if (const auto input = args.option ("input"))
+    {
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (*input);
+        auto data = readAudioFile (file);
+        rate = data.sampleRate;
+        audio = args.option ("seconds").has_value() ? looped (data.samples, (int)(seconds * rate))
+                                                    : std::move (data.samples);
+        source = file.getFileName();
+    }
+    else
+    {
+        audio = noise (args.intOption ("channels", 2, 1, 64), (int)(seconds * rate));
+    }
+
+    if (audio.getNumSamples() < blockSize)
+        throw HostError ("the audio is shorter than one block");
+
+    PluginHost host;
+    auto plugin = host.load (pluginArgument (args), args.option ("select").value_or (""), rate, blockSize);
+    applyParameterAssignments (*plugin, args.options ("set"));
+    useChannelCount (*plugin, audio.getNumChannels());
+
+    std::cout << "Plug-in:         " << plugin->getName() << " ("
+              << plugin->getPluginDescription().pluginFormatName << ")\n"
+              << "Audio:           " << juce::String (audio.getNumSamples() / rate, 2) << " s of " << source
+              << ", " << audio.getNumChannels() << " channels at " << rate << " Hz, blocks of " << blockSize
+              << " samples\n"
+              << formatBenchResult (benchmarkPlugin (*plugin, audio, rate, blockSize)) << std::flush;
+    return 0;
+}
+
 int run (const CommandLine& args)
 {
     const auto command = args.command();
@@ -106,6 +184,9 @@ int run (const CommandLine& args)
 
     if (command == "render")
         return runRender (args);
+
+    if (command == "bench")
+        return runBench (args);
 
     throw UsageError ("unknown command '" + command + "'");
 }
@@ -117,8 +198,9 @@ int main (int argc, char* argv[])
 
     try
     {
-        const CommandLine args (argc, argv, { "plugin", "select", "block-size", "set" },
-                                { "compensate-latency" });
+        const CommandLine args (
+            argc, argv, { "plugin", "select", "block-size", "set", "seconds", "rate", "channels", "input" },
+            { "compensate-latency" });
 
         if (args.wantsHelp())
         {
