@@ -2,17 +2,12 @@
 
 #include "BinaryData.h"
 #include "JuceCompat.h"
+#include "PercentSignFont.h"
 
 #include <cmath>
 
 namespace
 {
-juce::Rectangle<int> roundedToInts (juce::Rectangle<float> area)
-{
-    return { juce::roundToInt (area.getX()), juce::roundToInt (area.getY()),
-             juce::roundToInt (area.getWidth()), juce::roundToInt (area.getHeight()) };
-}
-
 void drawBezel (juce::Graphics& g, juce::Rectangle<float> area, float cornerSize)
 {
     g.setColour (juce::Colour (0xff050606));
@@ -82,7 +77,7 @@ void drawPanelText (const Typefaces& typefaces, juce::Graphics& g, const juce::S
 {
     g.setColour (colour);
     g.setFont (compat::fontFromTypeface (typefaces.panel, height, 0.04f));
-    g.drawFittedText (text, roundedToInts (area), juce::Justification::centred, 1, 0.85f);
+    g.drawFittedText (text, area.toNearestInt(), juce::Justification::centred, 1, 0.85f);
 }
 
 void drawScreenText (const Typefaces& typefaces, juce::Graphics& g, const juce::String& text,
@@ -93,21 +88,21 @@ void drawScreenText (const Typefaces& typefaces, juce::Graphics& g, const juce::
 
     if (text.endsWithChar ('%'))
     {
-        // The screen face's percent sign is too thin at small sizes; a bold
-        // system face draws it, as one run with the rest of the text.
+        // The screen face's percent sign is too thin next to its digits; the
+        // last one is printed bold instead, laid out as one run with the rest.
         juce::AttributedString attributed;
         attributed.setLineSpacing (0.0f);
         attributed.setJustification (justification);
         attributed.setWordWrap (juce::AttributedString::none);
         attributed.append (text.dropLastCharacters (1), font, colour);
-        attributed.append ("%", compat::namedFont ("Consolas", height, juce::Font::bold), colour);
+        attributed.append ("%", percentSignFont (height), colour);
         attributed.draw (g, area);
         return;
     }
 
     g.setColour (colour);
     g.setFont (font);
-    g.drawFittedText (text, roundedToInts (area), justification, 1, 0.8f);
+    g.drawFittedText (text, area.toNearestInt(), justification, 1, 0.8f);
 }
 
 void drawShadowedImage (juce::Graphics& g, const juce::Image& image, float centreX, float centreY, float size)

@@ -24,8 +24,8 @@ inline const juce::Colour creamColour { 0xffe5ddc5 };
 void drawPanelText (const Typefaces& typefaces, juce::Graphics& g, const juce::String& text,
                     juce::Rectangle<float> area, float height, juce::Colour colour);
 
-/** Text on a screen. A final '%' is drawn in a bold system face, the rest in
-    the screen typeface. */
+/** Text on a screen, in the screen typeface and on one line. A text ending in
+    '%' has that last sign printed in the bold face of percentSignFont. */
 void drawScreenText (const Typefaces& typefaces, juce::Graphics& g, const juce::String& text,
                      juce::Rectangle<float> area, float height, juce::Colour colour,
                      juce::Justification justification);

@@ -4,15 +4,20 @@
 
 class GruxProcessor;
 
-/** The plug-in window. */
+/** The plug-in window. It owns the one Panel, which is drawn at a fixed design
+    size, and scales it as a whole to whatever size the window has. */
 class GruxEditor : public juce::AudioProcessorEditor
 {
 public:
-    explicit GruxEditor (GruxProcessor& processor);
+    class Panel;
+
+    explicit GruxEditor (GruxProcessor& processorToEdit);
     ~GruxEditor() override;
 
     void resized() override;
 
 private:
-    std::unique_ptr<juce::Component> content;
+    std::unique_ptr<Panel> panel;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GruxEditor)
 };

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** What one run of grux-snapshot is asked to do. */
+struct SnapshotArguments
+{
+    bool showHelp = false;
+    int width = 0;
+    juce::File output;
+};
+
+/** The window widths the editor itself allows. */
+constexpr int smallestSnapshotWidth = 405;
+constexpr int largestSnapshotWidth = 990;
+
+/** Reads the command line (without the program name); throws a usage
+    SnapshotError that says what is wrong. */
+SnapshotArguments parseSnapshotArguments (const juce::StringArray& arguments);
