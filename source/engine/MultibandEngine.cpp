@@ -1,5 +1,7 @@
 #include "MultibandEngine.h"
 
+#include "FloatLanes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -255,112 +257,199 @@ float MultibandEngine::bandGainChange (int band, float peak, float upAmount, flo
     return cut * downAmount + boost * upAmount;
 }
 
+namespace
+{
+/** Both low-passes for one sample: the path taken while the coefficients
+    glide. `history` holds the input oldest first, so the newest tap is
+    history[512]. The sums run in ascending tap order in single precision. */
+void filterOneSample (const float* history, const LowPassKernel& lowKernel, const LowPassKernel& highKernel,
+                      float& lowPassLow, float& lowPassHigh, float& delayed) noexcept
+{
+    float lowSum = 0.0f, highSum = 0.0f;
+
+    for (int m = 0; m < lowPassCentreTap; ++m)
+    {
+        const auto pair = history[2 * lowPassCentreTap - m] + history[m]; // d(m) + d(512 - m)
+        lowSum += lowKernel[(size_t)m] * pair;
+        highSum += highKernel[(size_t)m] * pair;
+    }
+
+    delayed = history[lowPassCentreTap];
+    lowPassLow = delayed * lowKernel[lowPassCentreTap] + lowSum;
+    lowPassHigh = delayed * highKernel[lowPassCentreTap] + highSum;
+}
+
+/** The same for `lanes` consecutive samples in one pass over the kernels:
+    lane k's newest tap is history[512 + k]. Each lane adds its taps in the
+    same order and precision as one sample alone, so the results are
+    identical; the lanes only let the processor work on several samples at
+    once. */
+template <int lanes>
+void filterLanes (const float* history, const LowPassKernel& lowKernel, const LowPassKernel& highKernel,
+                  float* lowPassLow, float* lowPassHigh, float* delayed) noexcept
+{
+    constexpr auto groups = lanes / FloatLanes::size;
+    static_assert (groups * FloatLanes::size == lanes);
+
+    FloatLanes lowSums[groups], highSums[groups];
+
+    for (int g = 0; g < groups; ++g)
+        lowSums[g] = highSums[g] = FloatLanes::fill (0.0f);
+
+    for (int m = 0; m < lowPassCentreTap; ++m)
+    {
+        const auto* newer = history + 2 * lowPassCentreTap - m; // d(m)
+        const auto* older = history + m;                        // d(512 - m)
+        const auto lowCoefficient = FloatLanes::fill (lowKernel[(size_t)m]);
+        const auto highCoefficient = FloatLanes::fill (highKernel[(size_t)m]);
+
+        for (int g = 0; g < groups; ++g)
+        {
+            const auto pair = FloatLanes::load (newer + g * FloatLanes::size) +
+                              FloatLanes::load (older + g * FloatLanes::size);
+            lowSums[g] += lowCoefficient * pair;
+            highSums[g] += highCoefficient * pair;
+        }
+    }
+
+    for (int g = 0; g < groups; ++g)
+    {
+        lowSums[g].store (lowPassLow + g * FloatLanes::size);
+        highSums[g].store (lowPassHigh + g * FloatLanes::size);
+    }
+
+    for (int k = 0; k < lanes; ++k)
+    {
+        const auto centre = history[lowPassCentreTap + k];
+        lowPassLow[k] = centre * lowKernel[lowPassCentreTap] + lowPassLow[k];
+        lowPassHigh[k] = centre * highKernel[lowPassCentreTap] + lowPassHigh[k];
+        delayed[k] = centre;
+    }
+}
+} // namespace
+
+template <int numChannels>
+void MultibandEngine::filterRun (float* const* channels, int start, int length, CrossoverRun& run) noexcept
+{
+    constexpr auto historyLength = 2 * lowPassCentreTap + CrossoverRun::maxLength;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto& line = delayLines[(size_t)c];
+
+        for (int k = 0; k < length; ++k)
+            line[(size_t)((writeIndex + k) & delayMask)] = sanitisedInput (channels[c][start + k]);
+
+        // The history this run reads, unrolled from the ring (at most two
+        // pieces) and padded with zeros for unused lanes.
+        float history[historyLength];
+        const auto first = (writeIndex - 2 * lowPassCentreTap) & delayMask;
+        const auto count = 2 * lowPassCentreTap + length;
+        const auto beforeWrap = std::min (count, (int)line.size() - first);
+        std::copy_n (line.data() + first, beforeWrap, history);
+        std::copy_n (line.data(), count - beforeWrap, history + beforeWrap);
+        std::fill (history + count, history + historyLength, 0.0f);
+
+        if (length == 1)
+            filterOneSample (history, coeffs[0], coeffs[1], run.lowPassLow[c][0], run.lowPassHigh[c][0],
+                             run.delayed[c][0]);
+        else
+            filterLanes<CrossoverRun::maxLength> (history, coeffs[0], coeffs[1], run.lowPassLow[c],
+                                                  run.lowPassHigh[c], run.delayed[c]);
+    }
+}
+
 template <int numChannels>
 void MultibandEngine::processChannels (float* const* channels, int numSamples) noexcept
 {
-    std::array<SettingRamp*, numBands> bandGainRamps { &lowGainRamp, &midGainRamp, &highGainRamp };
+    CrossoverRun run;
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples;)
     {
+        // While the coefficients glide they change at every sample, so the
+        // filters then run one sample at a time; otherwise a run of samples
+        // shares each pass over the kernels. Glides only start between blocks.
+        const auto length = glideSamplesLeft > 0 ? 1 : std::min (numSamples - start, CrossoverRun::maxLength);
         advanceGlide();
+        filterRun<numChannels> (channels, start, length, run);
 
-        const auto amount = amountRamp.next();
-        const auto crush = bitcrushRamp.next();
-        const auto outputGain = outputRamp.next();
-        const auto upAmount = upRamp.next();
-        const auto downAmount = downRamp.next();
-        const auto mode = modeRamp.next();
+        for (int k = 0; k < length; ++k)
+            finishSample<numChannels> (channels, start + k, run, k);
 
-        // Only the position within the update interval matters, so the
-        // counter wraps there instead of running into overflow.
-        if (characterCounter == 0)
-            updateCharacter (mode);
+        start += length;
+    }
+}
 
-        characterCounter = (characterCounter + 1) % characterUpdateInterval;
+template <int numChannels>
+void MultibandEngine::finishSample (float* const* channels, int i, const CrossoverRun& run, int k) noexcept
+{
+    const auto amount = amountRamp.next();
+    const auto crush = bitcrushRamp.next();
+    const auto outputGain = outputRamp.next();
+    const auto upAmount = upRamp.next();
+    const auto downAmount = downRamp.next();
+    const auto mode = modeRamp.next();
 
-        // Crossover: both channels share one pass over the history, and both
-        // filters share each pair of symmetric taps. Every sum runs in
-        // ascending tap order, in single precision.
-        float lowSums[maxChannels] {}, highSums[maxChannels] {};
+    // Only the position within the update interval matters, so the counter
+    // wraps there instead of running into overflow.
+    if (characterCounter == 0)
+        updateCharacter (mode);
 
-        for (int c = 0; c < numChannels; ++c)
-            delayLines[(size_t)c][(size_t)writeIndex] = sanitisedInput (channels[c][i]);
+    characterCounter = (characterCounter + 1) % characterUpdateInterval;
 
-        const auto& lowKernel = coeffs[0];
-        const auto& highKernel = coeffs[1];
+    // The bands add up to the delayed input: low, mid between the two
+    // low-passes, high above the upper one.
+    float bands[maxChannels][numBands] {}, peaks[numBands] {};
 
-        for (int m = 0; m < lowPassCentreTap; ++m)
-        {
-            const auto newer = (size_t)((writeIndex - m) & delayMask);
-            const auto older = (size_t)((writeIndex - 2 * lowPassCentreTap + m) & delayMask);
-
-            for (int c = 0; c < numChannels; ++c)
-            {
-                const auto& line = delayLines[(size_t)c];
-                const auto pair = line[newer] + line[older];
-                lowSums[c] += lowKernel[(size_t)m] * pair;
-                highSums[c] += highKernel[(size_t)m] * pair;
-            }
-        }
-
-        const auto centre = (size_t)((writeIndex - lowPassCentreTap) & delayMask);
-        float bands[maxChannels][numBands] {}, dry[maxChannels] {};
-        float peaks[numBands] {};
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const auto delayed = delayLines[(size_t)c][centre];
-            const auto lowPassLow = delayed * lowKernel[lowPassCentreTap] + lowSums[c];
-            const auto lowPassHigh = delayed * highKernel[lowPassCentreTap] + highSums[c];
-
-            dry[c] = delayed;
-            bands[c][0] = lowPassLow;
-            bands[c][1] = lowPassHigh - lowPassLow;
-            bands[c][2] = delayed - lowPassHigh;
-
-            for (int b = 0; b < numBands; ++b)
-                peaks[b] = std::max (peaks[b], std::abs (bands[c][b]));
-        }
-
-        // Band dynamics and band gains.
-        float bandGains[numBands];
+    for (int c = 0; c < numChannels; ++c)
+    {
+        bands[c][0] = run.lowPassLow[c][k];
+        bands[c][1] = run.lowPassHigh[c][k] - run.lowPassLow[c][k];
+        bands[c][2] = run.delayed[c][k] - run.lowPassHigh[c][k];
 
         for (int b = 0; b < numBands; ++b)
-        {
-            const auto gainChangeDb = bandGainChange (b, peaks[b], upAmount, downAmount);
-            const auto bandGain = bandGainRamps[(size_t)b]->next();
-            bandGains[b] = decibelsToGain (gainChangeDb) * bandGain;
-        }
+            peaks[b] = std::max (peaks[b], std::abs (bands[c][b]));
+    }
 
-        // Bitcrusher: 16 bits at 0 %, down to 4 bits at 50 %; from 50 % on the
-        // hold grows from 1 to 16 samples, fractional holds realised by the
-        // accumulating phase.
-        const auto levels = std::exp2 (16.0f - 12.0f * std::min (2.0f * crush, 1.0f) - 1.0f);
-        const auto due = crushPhase >= 1.0f;
+    // Band dynamics and band gains.
+    SettingRamp* const bandGainRamps[] { &lowGainRamp, &midGainRamp, &highGainRamp };
+    float bandGains[numBands];
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto gainChangeDb = bandGainChange (b, peaks[b], upAmount, downAmount);
+        const auto bandGain = bandGainRamps[b]->next();
+        bandGains[b] = decibelsToGain (gainChangeDb) * bandGain;
+    }
+
+    // Bitcrusher: 16 bits at 0 %, down to 4 bits at 50 %; from 50 % on the
+    // hold grows from 1 to 16 samples, fractional holds realised by the
+    // accumulating phase.
+    const auto levels = std::exp2 (16.0f - 12.0f * std::min (2.0f * crush, 1.0f) - 1.0f);
+    const auto due = crushPhase >= 1.0f;
+
+    if (due)
+        crushPhase = crushPhase - std::floor (crushPhase);
+
+    crushPhase = crushPhase + 1.0f / (1.0f + 15.0f * std::max (2.0f * crush - 1.0f, 0.0f));
+    const auto crushMix = std::min (20.0f * crush, 1.0f);
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        // Since low + mid + high == dry, this blends the delayed dry signal
+        // (amount 0) with the processed bands (amount 1).
+        auto y = amount * bands[c][0] * (bandGains[0] - 1.0f) + run.delayed[c][k];
+        y = y + amount * bands[c][1] * (bandGains[1] - 1.0f);
+        y = y + amount * bands[c][2] * (bandGains[2] - 1.0f);
 
         if (due)
-            crushPhase = crushPhase - std::floor (crushPhase);
+            heldSamples[(size_t)c] = std::round (y * levels) / levels;
 
-        crushPhase = crushPhase + 1.0f / (1.0f + 15.0f * std::max (2.0f * crush - 1.0f, 0.0f));
-        const auto crushMix = std::min (20.0f * crush, 1.0f);
+        if (crush > 0.0f)
+            y = y + (heldSamples[(size_t)c] - y) * crushMix;
 
-        for (int c = 0; c < numChannels; ++c)
-        {
-            // Since low + mid + high == dry, this blends the delayed dry signal
-            // (amount 0) with the processed bands (amount 1).
-            auto y = amount * bands[c][0] * (bandGains[0] - 1.0f) + dry[c];
-            y = y + amount * bands[c][1] * (bandGains[1] - 1.0f);
-            y = y + amount * bands[c][2] * (bandGains[2] - 1.0f);
-
-            if (due)
-                heldSamples[(size_t)c] = std::round (y * levels) / levels;
-
-            if (crush > 0.0f)
-                y = y + (heldSamples[(size_t)c] - y) * crushMix;
-
-            channels[c][i] = y * outputGain;
-        }
-
-        writeIndex = (writeIndex + 1) & delayMask;
+        channels[c][i] = y * outputGain;
     }
+
+    writeIndex = (writeIndex + 1) & delayMask;
 }

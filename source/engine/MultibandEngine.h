@@ -60,8 +60,26 @@ private:
     void startGlideIfCrossoversMoved (const EngineSettings& settings) noexcept;
     void advanceGlide() noexcept;
 
+    /** The crossover's outputs for a run of consecutive samples: both
+        low-passes and the delayed input, per channel and sample. */
+    struct CrossoverRun
+    {
+        static constexpr int maxLength = 16;
+        float lowPassLow[maxChannels][maxLength];
+        float lowPassHigh[maxChannels][maxLength];
+        float delayed[maxChannels][maxLength];
+    };
+
     template <int numChannels>
     void processChannels (float* const* channels, int numSamples) noexcept;
+
+    /** Writes a run of input samples to the history and filters them. */
+    template <int numChannels>
+    void filterRun (float* const* channels, int start, int length, CrossoverRun& run) noexcept;
+
+    /** Everything after the crossover for one sample of a run. */
+    template <int numChannels>
+    void finishSample (float* const* channels, int index, const CrossoverRun& run, int indexInRun) noexcept;
 
     float bandGainChange (int band, float peak, float upAmount, float downAmount) noexcept;
 

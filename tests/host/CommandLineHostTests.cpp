@@ -206,3 +206,17 @@ TEST (CommandLineHost, BenchReportsTheRealtimeFactorAndBlockTimes)
                               "Realtime factor:", "p50", "p99", "one block lasts 5333.3 us" })
         EXPECT_TRUE (result.output.contains (text)) << text << "\n" << result.output;
 }
+
+TEST (StandaloneApp, StartsAndKeepsRunning)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs a display (the test command provides one with Xvfb)";
+
+    juce::ChildProcess app;
+    ASSERT_TRUE (app.start (juce::StringArray { GRUX_TEST_STANDALONE }, 0));
+
+    // Long enough to open its window, create the editor and start audio.
+    juce::Thread::sleep (3000);
+    EXPECT_TRUE (app.isRunning()) << "exited with " << (int)app.getExitCode();
+    app.kill();
+}

@@ -21,6 +21,10 @@ TEST (Lv2Hosting, LoadsWithItsParametersLatencyAndSound)
     EXPECT_EQ (instance->getName(), "MOLV GRUX!");
     EXPECT_EQ (instance->getPluginDescription().fileOrIdentifier, "http://molv.audio/plugins/grux");
 
+    // The bundle lists the plug-in's one program as a preset.
+    ASSERT_EQ (instance->getNumPrograms(), 1);
+    EXPECT_EQ (instance->getProgramName (0), "Default");
+
     for (const auto* id : { "amount", "bitcrush", "output", "up", "down", "lowGain", "midGain", "highGain",
                             "lowCrossover", "highCrossover", "mode" })
         EXPECT_NE (findParameter (*instance, id), nullptr) << id;
