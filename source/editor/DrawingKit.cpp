@@ -42,6 +42,14 @@ void drawScreenCells (juce::Graphics& g, juce::Rectangle<float> area, float corn
     g.restoreState();
 }
 
+/** The area shrunk by `inset` on every side. Once a side has no room left the
+    ring lies flat on the area's centre line instead of walking out of the
+    area, as Rectangle::reduced would make it. */
+juce::Rectangle<float> ringInside (juce::Rectangle<float> area, float inset)
+{
+    return area.reduced (std::min (inset, area.getWidth() * 0.5f), std::min (inset, area.getHeight() * 0.5f));
+}
+
 /** Rings that darken the top-left inner edge and fade inwards. */
 void drawInnerShadow (juce::Graphics& g, juce::Rectangle<float> area, float cornerSize, bool withBezel)
 {
@@ -54,7 +62,7 @@ void drawInnerShadow (juce::Graphics& g, juce::Rectangle<float> area, float corn
         g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.96f * v), area.getX(),
                                                  area.getY(), juce::Colours::black.withAlpha (0.26f * v),
                                                  area.getRight(), area.getBottom(), false));
-        g.drawRoundedRectangle (area.reduced (u), std::max (cornerSize - u, 1.0f), 1.0f);
+        g.drawRoundedRectangle (ringInside (area, u), std::max (cornerSize - u, 1.0f), 1.0f);
     }
 }
 } // namespace

@@ -13,10 +13,11 @@ int parseWidth (const juce::String& text)
 {
     const auto trimmed = text.trim();
 
-    if (trimmed.isEmpty() || !trimmed.containsOnly ("0123456789") || trimmed.length() > 6)
+    if (trimmed.isEmpty() || !trimmed.containsOnly ("0123456789"))
         usageError ("--width needs a whole number of pixels, not '" + text + "'");
 
-    const auto width = trimmed.getIntValue();
+    // Long digit strings would overflow the conversion; they are out of range anyway.
+    const auto width = trimmed.length() <= 6 ? trimmed.getIntValue() : -1;
 
     if (width < smallestSnapshotWidth || width > largestSnapshotWidth)
         usageError ("--width must be between " + juce::String (smallestSnapshotWidth) + " and " +

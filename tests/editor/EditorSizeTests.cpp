@@ -1,0 +1,80 @@
+// The editor's window rules: a fixed-ratio window between 0.45 and 1.1 times
+// the panel's design size, with the panel scaled to fill it exactly.
+
+#include "editor/GruxEditor.h"
+#include "editor/Panel.h"
+#include "processor/GruxProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const GruxEditor::Panel* findPanel (const juce::Component& editor)
+{
+    for (auto* child : editor.getChildren())
+        if (auto* panel = dynamic_cast<const GruxEditor::Panel*> (child))
+            return panel;
+
+    return nullptr;
+}
+
+void expectPanelFillsWindow (const GruxEditor& editor)
+{
+    const auto* panel = findPanel (editor);
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->getBounds(), juce::Rectangle<int> (0, 0, 900, 1400));
+
+    const auto scale = (float)editor.getWidth() / 900.0f;
+    const auto transform = panel->getTransform();
+    EXPECT_FLOAT_EQ (transform.mat00, scale);
+    EXPECT_FLOAT_EQ (transform.mat11, scale);
+    EXPECT_EQ (transform.mat01, 0.0f);
+    EXPECT_EQ (transform.mat10, 0.0f);
+    EXPECT_EQ (transform.mat02, 0.0f);
+    EXPECT_EQ (transform.mat12, 0.0f);
+
+    // The scaled panel covers the window to within a pixel's rounding.
+    const auto covered = panel->getBoundsInParent();
+    EXPECT_EQ (covered.getWidth(), editor.getWidth());
+    EXPECT_NEAR (covered.getHeight(), editor.getHeight(), 1);
+}
+} // namespace
+
+TEST (EditorSize, OpensAtDefaultSizeWithThePanelAtScale045)
+{
+    GruxProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    auto* gruxEditor = dynamic_cast<GruxEditor*> (editor.get());
+    ASSERT_NE (gruxEditor, nullptr);
+
+    EXPECT_EQ (editor->getWidth(), 405);
+    EXPECT_EQ (editor->getHeight(), 630);
+    EXPECT_TRUE (editor->isResizable());
+    EXPECT_FLOAT_EQ (findPanel (*editor)->getTransform().mat00, 0.45f);
+    expectPanelFillsWindow (*gruxEditor);
+}
+
+TEST (EditorSize, AnyProposedSizeKeepsLimitsAndRatio)
+{
+    GruxProcessor processor;
+    GruxEditor editor (processor);
+
+    const juce::Rectangle<int> proposals[] = {
+        { 0, 0, 1, 1 },      { 0, 0, 100, 5000 }, { 0, 0, 5000, 100 }, { 0, 0, 3000, 3000 },
+        { 0, 0, 600, 600 },  { 0, 0, 900, 1400 }, { 0, 0, 990, 1540 }, { 0, 0, 406, 631 },
+        { 0, 0, 777, 1000 }, { 0, 0, 405, 630 },
+    };
+
+    for (const auto& proposal : proposals)
+    {
+        SCOPED_TRACE ("proposed " + proposal.toString());
+        editor.setBoundsConstrained (proposal);
+
+        EXPECT_GE (editor.getWidth(), 405);
+        EXPECT_GE (editor.getHeight(), 630);
+        EXPECT_LE (editor.getWidth(), 990);
+        EXPECT_LE (editor.getHeight(), 1540);
+        EXPECT_NEAR ((double)editor.getWidth() / 900.0, (double)editor.getHeight() / 1400.0, 1.0 / 1400.0);
+        expectPanelFillsWindow (editor);
+    }
+}

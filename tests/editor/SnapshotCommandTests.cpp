@@ -1,0 +1,157 @@
+// grux-snapshot run as a user runs it: without a display, at the window's
+// limits, and with arguments it must refuse without leaving a file behind.
+
+#include "ImageProbe.h"
+
+#include "editor/Panel.h"
+#include "processor/GruxProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::File snapshotCommand()
+{
+#ifdef GRUX_TEST_SNAPSHOT_EXE
+    return juce::File (GRUX_TEST_SNAPSHOT_EXE);
+#else
+    // The build tree keeps the tests and the tools side by side.
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+        .getParentDirectory()
+        .getSiblingFile ("tools/snapshot/grux-snapshot");
+#endif
+}
+
+struct Outcome
+{
+    int exitCode = -1;
+    juce::StringArray lines;
+};
+
+/** Runs the command the way it runs on a headless machine: with no display. */
+Outcome runWithoutDisplay (const juce::StringArray& arguments)
+{
+    juce::StringArray commandLine { "env", "-u", "DISPLAY", snapshotCommand().getFullPathName() };
+    commandLine.addArray (arguments);
+
+    juce::ChildProcess process;
+    Outcome outcome;
+
+    if (!process.start (commandLine, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return outcome;
+
+    outcome.lines.addLines (process.readAllProcessOutput().trimEnd());
+    process.waitForProcessToFinish (60000);
+    outcome.exitCode = (int)process.getExitCode();
+    return outcome;
+}
+
+/** A fresh, empty folder that removes itself. */
+struct ScratchFolder
+{
+    ScratchFolder() { folder.createDirectory(); }
+    ~ScratchFolder() { folder.deleteRecursively(); }
+
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("grux-snapshot-test", "");
+};
+
+class SnapshotCommand : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (snapshotCommand().existsAsFile())
+            << "build the grux-snapshot target first: " << snapshotCommand().getFullPathName();
+    }
+
+    ScratchFolder scratch;
+};
+} // namespace
+
+TEST_F (SnapshotCommand, RendersTheEditorAtItsWidthWithoutADisplay)
+{
+    // At 900 pixels the window shows the panel unscaled, so the file must hold
+    // exactly what the panel paints, apart from the window's resize corner.
+    GruxProcessor processor;
+    GruxEditor::Panel panel (processor);
+    const auto panelImage = panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f);
+    const juce::Rectangle<int> outsideResizeCorner { 0, 0, 900, 1380 };
+
+    const struct
+    {
+        int width, height;
+    } sizes[] = { { 405, 630 }, { 900, 1400 }, { 990, 1540 } };
+
+    for (const auto& size : sizes)
+    {
+        SCOPED_TRACE (size.width);
+        const auto file = scratch.folder.getChildFile ("editor-" + juce::String (size.width) + ".png");
+        const auto outcome =
+            runWithoutDisplay ({ "--width", juce::String (size.width), file.getFullPathName() });
+        ASSERT_EQ (outcome.exitCode, 0) << outcome.lines.joinIntoString ("\n");
+
+        const auto image = juce::ImageFileFormat::loadFrom (file);
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), size.width);
+        EXPECT_EQ (image.getHeight(), size.height);
+
+        if (size.width == 900)
+        {
+            EXPECT_EQ (countChangedPixels (image.getClippedImage (outsideResizeCorner),
+                                           panelImage.getClippedImage (outsideResizeCorner)),
+                       0);
+        }
+    }
+
+    // Only the finished files remain: no temporary ones beside them.
+    EXPECT_EQ (scratch.folder.getNumberOfChildFiles (
+                   juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"),
+               3);
+    EXPECT_EQ (scratch.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 3);
+}
+
+TEST_F (SnapshotCommand, RefusesBadArgumentsWithOneLineAndNoFile)
+{
+    const auto folder = scratch.folder;
+    const auto existing = folder.getChildFile ("existing.png");
+    ASSERT_TRUE (existing.replaceWithText ("not touched"));
+    const auto aFolder = folder.getChildFile ("folder.png");
+    ASSERT_TRUE (aFolder.createDirectory());
+    const auto out = folder.getChildFile ("out.png").getFullPathName();
+
+    const struct
+    {
+        juce::StringArray arguments;
+        int exitCode;
+    } cases[] = {
+        { {}, 2 },
+        { { out }, 2 },
+        { { "--width" }, 2 },
+        { { "--width", "wide", out }, 2 },
+        { { "--width", "9e2", out }, 2 },
+        { { "--width", "404", out }, 2 },
+        { { "--width", "991", out }, 2 },
+        { { "--width", "-500", out }, 2 },
+        { { "--width", "99999999999", out }, 2 },
+        { { "--width", "900" }, 2 },
+        { { "--width", "900", out, out }, 2 },
+        { { "--width", "900", folder.getChildFile ("out.jpg").getFullPathName() }, 2 },
+        { { "--scale", "2", out }, 2 },
+        { { "--width", "300", existing.getFullPathName() }, 2 },
+        { { "--width", "900", folder.getChildFile ("missing/out.png").getFullPathName() }, 1 },
+        { { "--width", "900", aFolder.getFullPathName() }, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        const auto outcome = runWithoutDisplay (c.arguments);
+
+        EXPECT_EQ (outcome.exitCode, c.exitCode);
+        ASSERT_EQ (outcome.lines.size(), 1) << outcome.lines.joinIntoString ("\n");
+        EXPECT_TRUE (outcome.lines[0].startsWith ("grux-snapshot: error: ")) << outcome.lines[0];
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2);
+        EXPECT_EQ (existing.loadFileAsString(), "not touched");
+    }
+}
