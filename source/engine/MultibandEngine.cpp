@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace
 {
@@ -291,7 +292,7 @@ void filterLanes (const float* history, const LowPassKernel& lowKernel, const Lo
     constexpr auto groups = lanes / FloatLanes::size;
     static_assert (groups * FloatLanes::size == lanes);
 
-    FloatLanes lowSums[groups], highSums[groups];
+    FloatLanes lowSums[static_cast<std::size_t> (groups)], highSums[static_cast<std::size_t> (groups)];
 
     for (int g = 0; g < groups; ++g)
         lowSums[g] = highSums[g] = FloatLanes::fill (0.0f);

@@ -246,7 +246,9 @@ TEST (CrossoverGlide, ReachesTheExactDesignAfterTwentyFiveMilliseconds)
         engine.process (buffer);
 
         if (c.glideSamples > 1)
+        {
             EXPECT_NE (engine.getCoefficients (0), design (c.rate, 300.0f));
+        }
 
         auto last = makeNoise (2, 1, 64);
         engine.process (last);

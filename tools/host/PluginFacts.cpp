@@ -236,7 +236,7 @@ juce::String formatPluginFacts (const PluginFacts& facts)
                               (p.automatable ? "" : "  (not automatable)") });
     }
 
-    std::vector<int> widths (rows.front().size(), 0);
+    std::vector<int> widths ((size_t)rows.front().size(), 0);
 
     for (const auto& row : rows)
         for (int i = 0; i < row.size(); ++i)
