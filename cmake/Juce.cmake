@@ -42,6 +42,18 @@ function(grux_fix_lv2_uri target uri)
     endif()
 endfunction()
 
+# The LV2 bundle's labels for stepped parameters are corrected after JUCE
+# writes its description (see FixLv2ScalePoints.cmake). POST_BUILD commands
+# run in the order they are added, so this runs after JUCE's own.
+function(grux_fix_lv2_scale_points target)
+    if(TARGET ${target}_LV2)
+        add_custom_command(TARGET ${target}_LV2 POST_BUILD
+            COMMAND "${CMAKE_COMMAND}" "-DTTL=$<TARGET_FILE_DIR:${target}_LV2>/dsp.ttl"
+                    -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/FixLv2ScalePoints.cmake"
+            VERBATIM)
+    endif()
+endfunction()
+
 # The VST3 module carries a Windows version resource with the vendor and
 # product strings.
 function(grux_add_windows_version_resource target)

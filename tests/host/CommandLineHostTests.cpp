@@ -187,13 +187,22 @@ TEST (CommandLineHost, ParameterSettingsChangeTheSound)
 
 TEST (CommandLineHost, InfoDescribesTheBuiltPlugin)
 {
-    const auto result = runHost ({ "info" });
-    ASSERT_EQ (result.exitCode, 0) << result.output;
+    const auto vst3 = runHost ({ "info" });
+    ASSERT_EQ (vst3.exitCode, 0) << vst3.output;
 
     for (const auto* text :
          { "MOLV GRUX!", "MOLV Audio", "1.0.0", "Fx|Dynamics", "Audio Module Class",
            "Latency:      256 samples", "3739", "Upward compression", "PUNCH", "(bypass)" })
-        EXPECT_TRUE (result.output.contains (text)) << text << "\n" << result.output;
+        EXPECT_TRUE (vst3.output.contains (text)) << text << "\n" << vst3.output;
+
+    // An LV2 plug-in tells its latency only once it has run; info must still
+    // show it.
+    const auto lv2 = runHost ({ "info", "--plugin", GRUX_TEST_LV2 });
+    ASSERT_EQ (lv2.exitCode, 0) << lv2.output;
+
+    for (const auto* text :
+         { "MOLV GRUX!", "Format:       LV2", "Latency:      256 samples", "Upward compression" })
+        EXPECT_TRUE (lv2.output.contains (text)) << text << "\n" << lv2.output;
 }
 
 TEST (CommandLineHost, BenchReportsTheRealtimeFactorAndBlockTimes)

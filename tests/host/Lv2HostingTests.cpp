@@ -29,6 +29,16 @@ TEST (Lv2Hosting, LoadsWithItsParametersLatencyAndSound)
                             "lowCrossover", "highCrossover", "mode" })
         EXPECT_NE (findParameter (*instance, id), nullptr) << id;
 
+    // Hosts label the mode's values with the bundle's scale points; each
+    // label must name the mode the plug-in then runs in.
+    auto* mode = findParameter (*instance, "mode");
+    ASSERT_NE (mode, nullptr);
+    EXPECT_EQ (mode->getText (mode->getDefaultValue(), 64), "PUNCH");
+
+    for (const auto& [normalised, name] :
+         { std::pair (0.0f, "SMOOTH"), { 0.5f, "PUNCH" }, { 1.0f, "DESTROY" } })
+        EXPECT_EQ (mode->getText (normalised, 64), name) << normalised;
+
     applyParameterAssignments (*instance, { "amount=0", "lowGain=12" });
     useChannelCount (*instance, 2);
 

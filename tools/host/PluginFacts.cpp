@@ -1,5 +1,6 @@
 #include "PluginFacts.h"
 
+#include "OfflineRender.h"
 #include "ParameterValues.h"
 #include "PluginHost.h"
 
@@ -54,7 +55,9 @@ void measureTails (juce::AudioPluginInstance& instance, PluginFacts& facts)
 {
     for (const auto rate : { 44100.0, 48000.0 })
     {
-        instance.prepareToPlay (rate, 512);
+        // Prepared as for a render, so that formats which report their
+        // latency from a processing call have made it known.
+        prepareForRender (instance, rate, 512);
         facts.latencySamples = instance.getLatencySamples();
         facts.tails.push_back ({ rate, instance.getTailLengthSeconds() });
         instance.releaseResources();
