@@ -29,7 +29,8 @@ void* countedAllocation (std::size_t size) noexcept
 }
 } // namespace
 
-AllocationCounter::AllocationCounter() noexcept : countAtStart (allocationsOnThisThread)
+AllocationCounter::AllocationCounter() noexcept
+    : countAtStart (allocationsOnThisThread)
 {
     ++liveCounters;
 }
