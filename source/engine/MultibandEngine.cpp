@@ -292,7 +292,8 @@ void filterLanes (const float* history, const LowPassKernel& lowKernel, const Lo
     constexpr auto groups = lanes / FloatLanes::size;
     static_assert (groups * FloatLanes::size == lanes);
 
-    FloatLanes lowSums[static_cast<std::size_t> (groups)], highSums[static_cast<std::size_t> (groups)];
+    constexpr auto sumsSize = static_cast<std::size_t> (groups);
+    FloatLanes lowSums[sumsSize], highSums[sumsSize];
 
     for (int g = 0; g < groups; ++g)
         lowSums[g] = highSums[g] = FloatLanes::fill (0.0f);
