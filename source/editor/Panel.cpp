@@ -1,6 +1,7 @@
 #include "Panel.h"
 
 #include "BinaryData.h"
+#include "ParameterLookup.h"
 #include "processor/GruxProcessor.h"
 
 namespace
@@ -12,31 +13,38 @@ constexpr int timerHz = 15;
 const juce::Rectangle<float> modePlate { 644.0f, 202.0f, 145.0f, 29.0f };
 const juce::Rectangle<int> modeNameRegion { 640, 198, 155, 38 };
 
-/** Where the crossover display sits; the timer repaints it when the sample
-    rate changes, since its curves are designed for the rate. */
-const juce::Rectangle<int> crossoverRegion { 465, 371, 332, 125 };
-
 juce::String modeName (int index)
 {
     const juce::StringArray names { "SMOOTH", "PUNCH", "DESTROY" };
     return juce::isPositiveAndBelow (index, names.size()) ? names[index] : juce::String();
-}
-
-juce::RangedAudioParameter& parameterById (GruxProcessor& processor, const char* id)
-{
-    auto* parameter = processor.parameters.getParameter (id);
-    jassert (parameter != nullptr);
-    return *parameter;
 }
 } // namespace
 
 GruxEditor::Panel::Panel (GruxProcessor& processorToShow)
     : processor (processorToShow)
     , knobImage (juce::ImageFileFormat::loadFrom (BinaryData::knob_png, BinaryData::knob_pngSize))
-    , modeAttachment (parameterById (processor, "mode"),
-                      [this] (float value) { modeIndex = static_cast<int> (value); })
+    , amountKnob (parameterById (processor, "amount"), typefaces, controls::Control::knob, "AMOUNT",
+                  knobImage)
+    , bitcrushKnob (parameterById (processor, "bitcrush"), typefaces, controls::Control::knob, "BITCRUSH",
+                    knobImage)
+    , outputKnob (parameterById (processor, "output"), typefaces, controls::Control::knob, "OUTPUT",
+                  knobImage)
+    , upBar (parameterById (processor, "up"), typefaces, controls::Control::percentBar, "UP", {})
+    , downBar (parameterById (processor, "down"), typefaces, controls::Control::percentBar, "DOWN", {})
+    , lowGainBar (parameterById (processor, "lowGain"), typefaces, controls::Control::gainBar, "L", {})
+    , midGainBar (parameterById (processor, "midGain"), typefaces, controls::Control::gainBar, "M", {})
+    , highGainBar (parameterById (processor, "highGain"), typefaces, controls::Control::gainBar, "H", {})
+    , lowGainFader (parameterById (processor, "lowGain"), typefaces, controls::Control::gainFader, "L", {})
+    , midGainFader (parameterById (processor, "midGain"), typefaces, controls::Control::gainFader, "M", {})
+    , highGainFader (parameterById (processor, "highGain"), typefaces, controls::Control::gainFader, "H", {})
+    , crossover (processor, typefaces)
+    , mode (processor, typefaces)
 {
-    modeAttachment.sendInitialUpdate();
+    // Later children lie on top.
+    for (auto* child : std::initializer_list<juce::Component*> {
+             &amountKnob, &bitcrushKnob, &outputKnob, &upBar, &downBar, &lowGainBar, &midGainBar,
+             &highGainBar, &crossover, &lowGainFader, &midGainFader, &highGainFader, &mode })
+        addAndMakeVisible (child);
 
     setSize (designWidth, designHeight);
     renderBackground();
@@ -48,6 +56,23 @@ GruxEditor::Panel::~Panel()
     stopTimer();
 }
 
+void GruxEditor::Panel::resized()
+{
+    amountKnob.setBounds (65, 535, 220, 290);
+    bitcrushKnob.setBounds (340, 535, 220, 290);
+    outputKnob.setBounds (615, 535, 220, 290);
+    upBar.setBounds (100, 284, 700, 39);
+    downBar.setBounds (100, 323, 700, 39);
+    lowGainBar.setBounds (100, 370, 365, 40);
+    midGainBar.setBounds (100, 412, 365, 40);
+    highGainBar.setBounds (100, 454, 365, 40);
+    crossover.setBounds (465, 371, 332, 125);
+    lowGainFader.setBounds (324, 873, 84, 350);
+    midGainFader.setBounds (408, 873, 84, 350);
+    highGainFader.setBounds (492, 873, 84, 350);
+    mode.setBounds (105, 1281, 690, 78);
+}
+
 void GruxEditor::Panel::paint (juce::Graphics& g)
 {
     g.drawImageAt (background, 0, 0);
@@ -57,16 +82,15 @@ void GruxEditor::Panel::paint (juce::Graphics& g)
     drawScreenText (typefaces, g, "MULTIBAND COMPRESSOR", { 101.0f, 251.0f, 450.0f, 28.0f }, 24.0f, inkColour,
                     juce::Justification::centredLeft);
 
-    const auto name = modeName (currentModeIndex());
     g.setColour (inkColour.withAlpha (0.75f));
     g.fillRoundedRectangle (modePlate, 3.0f);
-    drawScreenText (typefaces, g, name, modePlate, 23.0f, juce::Colour (0xffa9b696),
-                    juce::Justification::centred);
+    drawScreenText (typefaces, g, modeName (mode.getCurrentIndex()), modePlate, 23.0f,
+                    juce::Colour (0xffa9b696), juce::Justification::centred);
 }
 
 void GruxEditor::Panel::timerCallback()
 {
-    const auto index = currentModeIndex();
+    const auto index = mode.getCurrentIndex();
 
     if (index != lastModeIndex)
     {
@@ -80,6 +104,6 @@ void GruxEditor::Panel::timerCallback()
     if (!(sampleRate == lastSampleRate))
     {
         lastSampleRate = sampleRate;
-        repaint (crossoverRegion);
+        crossover.repaint();
     }
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Control.h"
+#include "Crossover.h"
 #include "DrawingKit.h"
 #include "GruxEditor.h"
+#include "Mode.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -10,8 +13,10 @@
     units whatever the window size.
 
     The static artwork is rendered once into `background`; `paint` draws that
-    image and the lettering of the upper screen. A slow timer notices the two
-    outside changes that need a repaint: the mode and the sample rate. */
+    image and the lettering of the upper screen. The controls repaint
+    themselves from their parameters; a slow timer notices the two outside
+    changes that need a repaint of the panel's own: the mode name and the
+    sample rate the crossover display draws its curves for. */
 class GruxEditor::Panel : public juce::Component, private juce::Timer
 {
 public:
@@ -22,21 +27,29 @@ public:
     ~Panel() override;
 
     void paint (juce::Graphics& g) override;
+    void resized() override;
 
 private:
     void timerCallback() override;
     void renderBackground();
-    int currentModeIndex() const noexcept { return modeIndex; }
 
     GruxProcessor& processor;
     Typefaces typefaces;
     juce::Image knobImage;
 
-    // Until the mode keys exist, the panel follows "mode" through an attachment
-    // of its own. The mode selector will hold this index (1 before its first
-    // update) and take the attachment over.
-    int modeIndex = 1;
-    juce::ParameterAttachment modeAttachment;
+    controls::Control amountKnob;
+    controls::Control bitcrushKnob;
+    controls::Control outputKnob;
+    controls::Control upBar;
+    controls::Control downBar;
+    controls::Control lowGainBar;
+    controls::Control midGainBar;
+    controls::Control highGainBar;
+    controls::Control lowGainFader;
+    controls::Control midGainFader;
+    controls::Control highGainFader;
+    controls::Crossover crossover;
+    controls::Mode mode;
 
     juce::Image background;
     int lastModeIndex = 1;

@@ -1,6 +1,7 @@
 #include "MultibandEngine.h"
 
 #include "FloatLanes.h"
+#include "SampleRate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,13 +32,6 @@ float finiteOrZero (float x) noexcept
 float sanitisedInput (float x) noexcept
 {
     return std::clamp (finiteOrZero (x), -maxInputMagnitude, maxInputMagnitude);
-}
-
-// A rate that is not a number, negative or absurdly high would make the
-// ramp and glide lengths undefined; the engine falls back to 44.1 kHz.
-double sanitisedSampleRate (double rate) noexcept
-{
-    return (rate >= 0.0 && rate <= 1.0e7) ? rate : 44100.0;
 }
 
 float onePoleCoefficient (double timeTimesRate) noexcept
@@ -93,7 +87,7 @@ MultibandEngine::MultibandEngine() noexcept
 void MultibandEngine::prepare (double newSampleRate, const EngineSettings& unsafeSettings) noexcept
 {
     const auto settings = withNonFiniteReplaced (unsafeSettings);
-    sampleRate = sanitisedSampleRate (newSampleRate);
+    sampleRate = usableSampleRate (newSampleRate);
 
     for (auto& line : delayLines)
         line.fill (0.0f);

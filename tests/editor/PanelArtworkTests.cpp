@@ -27,6 +27,9 @@ void setMode (GruxProcessor& processor, int index)
 
 // Holds the plate with the mode name, and a little margin around it.
 const juce::Rectangle<int> modeNameRegion { 640, 198, 155, 38 };
+// The mode keys at the bottom of the panel.
+const juce::Rectangle<int> modeKeysRegion { 105, 1281, 690, 78 };
+const juce::Rectangle<int> aboveTheKeys { 0, 0, 900, 1281 }, belowTheName { 0, 236, 900, 1164 };
 } // namespace
 
 TEST (PanelArtwork, EveryPanelLooksTheSame)
@@ -72,7 +75,7 @@ TEST (PanelArtwork, GrainReachesIntoTheCornersOutsideTheRim)
     EXPECT_GE (values.size(), 8u);
 }
 
-TEST (PanelArtwork, ShowsTheCurrentModeNameAndNothingElseChanges)
+TEST (PanelArtwork, ShowsTheCurrentModeNameAndLitKeyAndNothingElseChanges)
 {
     GruxProcessor processor;
     std::vector<juce::Image> renders;
@@ -101,7 +104,12 @@ TEST (PanelArtwork, ShowsTheCurrentModeNameAndNothingElseChanges)
                                        other.getClippedImage (modeNameRegion)),
                    100);
 
-        // Everything outside the mode name stays put.
-        EXPECT_TRUE (modeNameRegion.contains (changedArea (render, other)));
+        // Everything but the mode name and the lit key stays put: the
+        // upper screen's change is the name alone.
+        EXPECT_TRUE (modeKeysRegion.contains (
+            changedArea (render.getClippedImage (belowTheName), other.getClippedImage (belowTheName))
+                .translated (0, belowTheName.getY())));
+        EXPECT_TRUE (modeNameRegion.contains (
+            changedArea (render.getClippedImage (aboveTheKeys), other.getClippedImage (aboveTheKeys))));
     }
 }

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "CrossoverResponse.h"
+#include "DrawingKit.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class GruxProcessor;
+
+namespace controls
+{
+/** A crossover frequency as the display prints it: whole hertz below 1 kHz
+    ("120 Hz"), kilohertz with two decimals from there on ("6.20 kHz"). */
+juce::String formatFrequency (float frequency);
+
+/** The display and editor of the two crossover frequencies. It draws the three
+    bands' responses as the engine's own filters produce them at the current
+    sample rate, on a logarithmic axis from 20 Hz to 20 kHz, marks both
+    frequencies with dashed lines and triangles and prints them below.
+
+    A press grabs the nearer of the two handles (the high one on a tie) and
+    drags it; shift makes the movement ten times finer; a double-click resets
+    the nearer handle to its default. */
+class Crossover : public juce::Component
+{
+public:
+    Crossover (GruxProcessor& processor, const Typefaces& typefaces);
+    ~Crossover() override;
+
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    void mouseDoubleClick (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics& g) override;
+
+    /** Where a frequency lies on the axis: 20 Hz at x = 0, 20 kHz at the right edge. */
+    float frequencyToX (float frequency) const;
+    /** The frequency at x on the axis, 20 Hz to 20 kHz. */
+    float xToFrequency (float x) const;
+
+    float getLowFrequency() const noexcept { return lowFrequency; }
+    float getHighFrequency() const noexcept { return highFrequency; }
+    /** The rate the kernels were last designed for. */
+    double getSampleRate() const noexcept { return sampleRate; }
+
+private:
+    enum Handle
+    {
+        lowHandle = 0,
+        highHandle = 1
+    };
+
+    Handle nearerHandle (float x) const;
+    juce::ParameterAttachment& attachmentOf (Handle handle);
+    juce::RangedAudioParameter& parameterOf (Handle handle) const;
+    void setFrequencyFromPosition (const juce::MouseEvent& event);
+    void designKernels();
+    void updateKernels();
+
+    void paintResponses (juce::Graphics& g, float plotBottom);
+    void paintHandle (juce::Graphics& g, float frequency, float plotBottom) const;
+
+    GruxProcessor& processor;
+    const Typefaces& typefaces;
+    float lowFrequency = 120.0f;
+    float highFrequency = 6200.0f;
+    float dragStartX = 0.0f;
+    float dragStartFrequency = 0.0f;
+    double sampleRate = 44100.0;
+    Handle activeHandle = lowHandle;
+    bool dragging = false;
+    LowPassKernel lowKernel {};
+    LowPassKernel highKernel {};
+    CrossoverResponse response;
+    juce::ParameterAttachment lowAttachment;
+    juce::ParameterAttachment highAttachment;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Crossover)
+};
+} // namespace controls
