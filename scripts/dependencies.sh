@@ -7,7 +7,7 @@ grux_packages=(
     cmake ninja-build pkg-config g++
     juce-modules-source lv2-dev libflac-dev libjack-jackd2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    clang-format xvfb xauth fonts-dejavu-core
+    clang-format xvfb xauth fonts-dejavu-core libx11-dev libxtst-dev
 )
 
 grux_install_dependencies() {

@@ -1,0 +1,170 @@
+// What a DAW user does: the built VST3 is loaded through its entry points,
+// its editor opens in a real window, and the mouse (real X input) drags and
+// clicks the controls at two window sizes. The host's view of the parameters
+// must follow: the values and one gesture per edit.
+
+#include "FakeInput.h"
+#include "ParameterRecorder.h"
+#include "PluginHost.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr float designWidth = 900.0f;
+
+class HostedEditorWindow : public testing::TestWithParam<int>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        host = std::make_unique<PluginHost>();
+        instance = host->load (GRUX_TEST_VST3, {}, 44100.0, 512);
+        editor.reset (instance->createEditorIfNeeded());
+
+        if (editor == nullptr)
+            return;
+
+        // A top-level window of its own, as a host gives its plug-in windows.
+        editor->addToDesktop (0);
+        editor->setTopLeftPosition (20, 20);
+        editor->setVisible (true);
+        pumpMessages (500);
+    }
+
+    static void TearDownTestSuite()
+    {
+        editor.reset();
+        instance.reset();
+        host.reset();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE (input.isAvailable()) << "needs an X display with the XTEST extension";
+        ASSERT_NE (editor, nullptr);
+
+        // The host proposes the size; the plug-in's own rules confirm it.
+        const auto width = GetParam();
+        editor->setSize (width, juce::roundToInt ((float)width * 1400.0f / designWidth));
+        pumpMessages (300);
+        ASSERT_EQ (editor->getWidth(), width);
+        scale = (float)width / designWidth;
+        recorder.clear();
+    }
+
+    /** A point of the panel (in design units) on the screen. */
+    juce::Point<int> onScreen (float x, float y) const
+    {
+        return editor->getScreenPosition() + (juce::Point<float> (x, y) * scale).roundToInt();
+    }
+
+    static juce::AudioProcessorParameter& parameter (int index) { return *instance->getParameters()[index]; }
+
+    /** Sets a value as host automation would, before the edit under test. */
+    void setNormalised (int index, float normalised)
+    {
+        parameter (index).setValueNotifyingHost (normalised);
+        pumpMessages (100);
+        recorder.clear();
+    }
+
+    enum Index
+    {
+        amount = 0,
+        up = 3,
+        midGain = 6,
+        lowCrossover = 8,
+        mode = 10
+    };
+
+    static std::unique_ptr<PluginHost> host;
+    static std::unique_ptr<juce::AudioPluginInstance> instance;
+    static std::unique_ptr<juce::AudioProcessorEditor> editor;
+
+    FakeInput input;
+    float scale = 1.0f;
+    ParameterRecorder recorder { *instance };
+};
+
+std::unique_ptr<PluginHost> HostedEditorWindow::host;
+std::unique_ptr<juce::AudioPluginInstance> HostedEditorWindow::instance;
+std::unique_ptr<juce::AudioProcessorEditor> HostedEditorWindow::editor;
+
+TEST_P (HostedEditorWindow, DraggingTheAmountKnobUpRaisesAmount)
+{
+    setNormalised (amount, 0.5f);
+
+    // 20 screen pixels up are 20 / scale panel units, 0.004 of the range each.
+    const auto knobCentre = onScreen (175.0f, 623.0f);
+    input.drag (knobCentre, knobCentre.translated (0, -20));
+
+    EXPECT_NEAR (parameter (amount).getValue(), 0.5f + 0.004f * 20.0f / scale, 0.01f);
+    EXPECT_TRUE (recorder.isBalanced (amount)) << recorder.describe (amount);
+    EXPECT_TRUE (recorder.describe (amount).startsWith ("( v"));
+}
+
+TEST_P (HostedEditorWindow, ShiftDragMovesTheKnobFinely)
+{
+    setNormalised (amount, 0.5f);
+
+    const auto knobCentre = onScreen (175.0f, 623.0f);
+    input.holdShift (true);
+    input.drag (knobCentre, knobCentre.translated (0, -40));
+    input.holdShift (false);
+
+    EXPECT_NEAR (parameter (amount).getValue(), 0.5f + 0.0005f * 40.0f / scale, 0.005f);
+    EXPECT_TRUE (recorder.isBalanced (amount));
+}
+
+TEST_P (HostedEditorWindow, ClickingTheUpBarSetsWhereItWasClicked)
+{
+    setNormalised (up, 0.9f);
+
+    // The bar runs from x = 194 to 686 on the panel; a quarter of the way in.
+    input.click (onScreen (194.0f + 0.25f * 492.0f, 303.0f));
+
+    EXPECT_NEAR (parameter (up).getValue(), 0.25f, 0.01f);
+    EXPECT_EQ (recorder.describe (up), "( v )");
+}
+
+TEST_P (HostedEditorWindow, ModeKeysSelectTheCharacter)
+{
+    input.click (onScreen (686.0f, 1320.0f)); // DESTROY
+    EXPECT_EQ (parameter (mode).getValue(), 1.0f);
+
+    input.click (onScreen (214.0f, 1320.0f)); // SMOOTH
+    EXPECT_EQ (parameter (mode).getValue(), 0.0f);
+
+    input.click (onScreen (214.0f, 1320.0f)); // already lit: nothing more
+    EXPECT_EQ (recorder.describe (mode), "( v ) ( v )");
+
+    input.click (onScreen (450.0f, 1320.0f)); // back to PUNCH
+    EXPECT_EQ (parameter (mode).getValue(), 0.5f);
+}
+
+TEST_P (HostedEditorWindow, CrossoverHandleFollowsTheMouse)
+{
+    setNormalised (lowCrossover, parameter (lowCrossover).getDefaultValue());
+    const auto before = parameter (lowCrossover).getValue();
+
+    // The low handle sits at about x = 86 of the 332-unit display at x = 465.
+    input.drag (onScreen (465.0f + 86.0f, 430.0f), onScreen (465.0f + 150.0f, 430.0f));
+
+    EXPECT_GT (parameter (lowCrossover).getValue(), before + 0.1f);
+    EXPECT_TRUE (recorder.isBalanced (lowCrossover)) << recorder.describe (lowCrossover);
+}
+
+TEST_P (HostedEditorWindow, DoubleClickOnAFaderResetsIt)
+{
+    setNormalised (midGain, 0.9f);
+
+    input.doubleClick (onScreen (450.0f, 1050.0f));
+
+    EXPECT_FLOAT_EQ (parameter (midGain).getValue(), 0.5f);
+    EXPECT_TRUE (recorder.isBalanced (midGain)) << recorder.describe (midGain);
+}
+
+INSTANTIATE_TEST_SUITE_P (TwoWindowSizes, HostedEditorWindow, testing::Values (405, 800),
+                          [] (const auto& info) { return juce::String (info.param).toStdString() + "wide"; });
+} // namespace
