@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Measures the engine alone (Google Benchmark) and the whole plug-in in both
-# formats through the command-line host, all in one run so that the figures
-# compare. Any further plug-in bundle or LV2 URI given as an argument is
+# Measures the engine alone (Google Benchmark), the whole plug-in in both
+# formats through the command-line host and the editor, all in one run so
+# that the figures compare. Any further plug-in bundle or LV2 URI given as an argument is
 # measured the same way, next to ours.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -14,7 +14,7 @@ source "$root/scripts/dependencies.sh"
 grux_install_dependencies
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release ${GRUX_CMAKE_ARGS:-} > /dev/null
-cmake --build "$build" --target grux_engine_bench grux-host Grux_VST3 Grux_LV2
+cmake --build "$build" --target grux_engine_bench grux_editor_bench grux-host Grux_VST3 Grux_LV2
 
 echo "== Engine alone (stereo, $rate Hz, blocks of $block; realtime = seconds of audio per CPU second)"
 "$build/bench/grux_engine_bench" --benchmark_filter='defaultSettingsBench/2/512' 2>/dev/null | grep -E 'Bench'
@@ -44,3 +44,11 @@ for entry in "${plugins[@]}"; do
     p99="$(sed -n 's/.*p99 \([0-9.]* us\).*/\1/p' <<< "$out")"
     printf '%-34s %16s %12s %12s\n' "$name" "$factor" "$p50" "$p99"
 done
+
+echo
+echo "== Editor (message thread): opening, one full repaint, and the open window's share of a core"
+editor_bench=("$build/bench/grux_editor_bench")
+if [ -z "${DISPLAY:-}" ]; then
+    editor_bench=(xvfb-run -a "${editor_bench[@]}")
+fi
+"${editor_bench[@]}" 2>/dev/null | grep -E 'Bench'

@@ -73,9 +73,28 @@ void GruxEditor::Panel::resized()
     mode.setBounds (105, 1281, 690, 78);
 }
 
+void GruxEditor::Panel::drawBackground (juce::Graphics& g)
+{
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto width = juce::roundToInt ((float)designWidth * scale);
+    const auto height = juce::roundToInt ((float)designHeight * scale);
+
+    if (width < 1 || height < 1)
+        return;
+
+    if (scaledBackground.getWidth() != width || scaledBackground.getHeight() != height)
+        scaledBackground = background.rescaled (width, height, juce::Graphics::mediumResamplingQuality);
+
+    // Maps the copy's pixels one to one onto the window's, which the renderer
+    // draws as a plain copy.
+    g.drawImageTransformed (scaledBackground,
+                            juce::AffineTransform::scale ((float)designWidth / (float)width,
+                                                          (float)designHeight / (float)height));
+}
+
 void GruxEditor::Panel::paint (juce::Graphics& g)
 {
-    g.drawImageAt (background, 0, 0);
+    drawBackground (g);
 
     drawScreenText (typefaces, g, "GRUX!", { 101.0f, 174.0f, 470.0f, 78.0f }, 78.0f, inkColour,
                     juce::Justification::centredLeft);

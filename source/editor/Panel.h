@@ -32,6 +32,7 @@ public:
 private:
     void timerCallback() override;
     void renderBackground();
+    void drawBackground (juce::Graphics& g);
 
     GruxProcessor& processor;
     Typefaces typefaces;
@@ -52,6 +53,9 @@ private:
     controls::Mode mode;
 
     juce::Image background;
+    // `background` resampled once to the window's pixel size, so that a paint
+    // copies pixels instead of resampling the artwork every time.
+    juce::Image scaledBackground;
     int lastModeIndex = 1;
     double lastSampleRate = 44100.0;
 
