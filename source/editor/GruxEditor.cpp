@@ -9,12 +9,16 @@ namespace
 constexpr int minimumWidth = 405, minimumHeight = 630;
 constexpr int maximumWidth = 990, maximumHeight = 1540;
 constexpr int defaultWidth = 405, defaultHeight = 630;
+
+// The faceplate's near-black, for margins around the panel.
+const juce::Colour marginColour { 0xff101110 };
 } // namespace
 
 GruxEditor::GruxEditor (GruxProcessor& processorToEdit)
     : juce::AudioProcessorEditor (processorToEdit)
     , panel (std::make_unique<Panel> (processorToEdit))
 {
+    setOpaque (true);
     addAndMakeVisible (*panel);
 
     setResizable (true, true);
@@ -31,12 +35,33 @@ GruxEditor::~GruxEditor()
     panel.reset();
 }
 
+void GruxEditor::paint (juce::Graphics& g)
+{
+    // Only seen where a host imposes a size off the panel's ratio: the plain
+    // margins beside or above and below the centred panel.
+    g.fillAll (marginColour);
+}
+
 void GruxEditor::resized()
 {
     // The panel keeps its design bounds; only its transform follows the window.
     // An empty window (which the constrainer never proposes, but a caller of
-    // setSize may) keeps the last scale instead of a transform that cannot be
+    // setSize may) keeps the last transform instead of one that cannot be
     // inverted.
-    if (panel != nullptr && getWidth() > 0)
-        panel->setTransform (juce::AffineTransform::scale ((float)getWidth() / (float)Panel::designWidth));
+    if (panel == nullptr || getWidth() <= 0 || getHeight() <= 0)
+        return;
+
+    const auto width = (float)getWidth(), height = (float)getHeight();
+    const auto designWidth = (float)Panel::designWidth, designHeight = (float)Panel::designHeight;
+
+    // Our own size rules keep the ratio to within a pixel's rounding, and the
+    // width rules. A host that imposes another shape (a window at least as
+    // wide as its toolbar, say) must never crop the panel: it is scaled to
+    // fit whole and centred, on whole pixels so that it stays crisp.
+    const auto widthScale = width / designWidth;
+    const auto scale = designHeight * widthScale <= height + 1.0f ? widthScale : height / designHeight;
+    const auto left = (float)juce::roundToInt ((width - designWidth * scale) * 0.5f);
+    const auto top = (float)juce::roundToInt ((height - designHeight * scale) * 0.5f);
+
+    panel->setTransform (juce::AffineTransform::scale (scale).translated (left, top));
 }

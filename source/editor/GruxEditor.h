@@ -5,7 +5,9 @@
 class GruxProcessor;
 
 /** The plug-in window. It owns the one Panel, which is drawn at a fixed design
-    size, and scales it as a whole to whatever size the window has. */
+    size, and scales it as a whole to whatever size the window has: the width
+    sets the scale, unless a host imposes a window of another shape, in which
+    case the whole panel is fitted in and centred. */
 class GruxEditor : public juce::AudioProcessorEditor
 {
 public:
@@ -14,6 +16,7 @@ public:
     explicit GruxEditor (GruxProcessor& processorToEdit);
     ~GruxEditor() override;
 
+    void paint (juce::Graphics& g) override;
     void resized() override;
 
 private:

@@ -78,3 +78,49 @@ TEST (EditorSize, AnyProposedSizeKeepsLimitsAndRatio)
         expectPanelFillsWindow (editor);
     }
 }
+
+TEST (EditorSize, AHostImposedShapeNeverCropsThePanel)
+{
+    GruxProcessor processor;
+    GruxEditor editor (processor);
+    editor.setVisible (true);
+
+    const struct
+    {
+        int width, height;
+        float scale;
+        int left, top;
+    } cases[] = {
+        { 426, 630, 0.45f, 10, 0 }, // a host window as wide as its toolbar
+        { 900, 1000, 1000.0f / 1400.0f, 129, 0 },
+        { 500, 1400, 500.0f / 900.0f, 0, 311 },
+        { 405, 631, 0.45f, 0, 0 }, // within a pixel of the ratio: the width rules
+        { 990, 1540, 1.1f, 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
+        editor.setSize (c.width, c.height); // imposed: no constrainer asked
+
+        const auto* panel = findPanel (editor);
+        const auto transform = panel->getTransform();
+        EXPECT_FLOAT_EQ (transform.mat00, c.scale);
+        EXPECT_FLOAT_EQ (transform.mat11, c.scale);
+        EXPECT_EQ (transform.mat02, (float)c.left);
+        EXPECT_EQ (transform.mat12, (float)c.top);
+
+        // The whole panel is inside the window, to within a pixel's rounding.
+        EXPECT_TRUE (editor.getLocalBounds().expanded (1).contains (panel->getBoundsInParent()));
+
+        // And the controls are where they are drawn: the middle of the AMOUNT knob.
+        const auto knobCentre = juce::Point<float> (175.0f, 623.0f).transformedBy (transform).roundToInt();
+        EXPECT_EQ (editor.getComponentAt (knobCentre)->getName(), "Amount");
+    }
+
+    // The margins are painted plain, not left undrawn.
+    editor.setSize (426, 630);
+    const auto image = editor.createComponentSnapshot (editor.getLocalBounds());
+    EXPECT_EQ (image.getPixelAt (3, 300), image.getPixelAt (423, 300));
+    EXPECT_EQ (image.getPixelAt (3, 300).getAlpha(), 255);
+}
