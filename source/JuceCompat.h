@@ -3,6 +3,7 @@
 // The few places where JUCE 7 and JUCE 8 differ for this project, kept in one
 // spot so that the rest of the code reads the same under both.
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_graphics/juce_graphics.h>
 
 namespace compat
@@ -27,6 +28,29 @@ inline juce::Font namedFont (const juce::String& name, float height, int styleFl
     return juce::Font (juce::FontOptions (name, height, styleFlags));
 #else
     return juce::Font (name, height, styleFlags);
+#endif
+}
+
+/** Makes every raw value of the state (what the audio thread reads) and
+    every value it saves exactly its parameter's value. JUCE 8's state starts
+    a raw value at the default converted without snapping to the parameter's
+    step and then ignores the snapped value as approximately equal, so a
+    fresh instance would run (and save) its crossovers at 119.99999 Hz while
+    the parameter says 120. Moving each parameter away and back, with the
+    state written out in between, makes it take the exact value. JUCE 7
+    compares exactly and needs nothing. */
+inline void syncStateWithParameters ([[maybe_unused]] juce::AudioProcessorValueTreeState& state)
+{
+#if JUCE_MAJOR_VERSION >= 8
+    for (auto* parameter : state.processor.getParameters())
+    {
+        const auto value = parameter->getValue();
+        parameter->setValueNotifyingHost (value < 0.5f ? 1.0f : 0.0f);
+        state.copyState(); // writes the far value out
+        parameter->setValueNotifyingHost (value);
+    }
+
+    state.copyState();
 #endif
 }
 } // namespace compat

@@ -1,5 +1,6 @@
 #include "GruxProcessor.h"
 
+#include "JuceCompat.h"
 #include "Parameters.h"
 #include "StateBlock.h"
 #include "editor/GruxEditor.h"
@@ -15,6 +16,8 @@ GruxProcessor::GruxProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , parameters (*this, nullptr, stateType, createParameterLayout())
 {
+    compat::syncStateWithParameters (parameters);
+
     for (size_t i = 0; i < rawValues.size(); ++i)
         rawValues[i] = parameters.getRawParameterValue (ParameterIds::inOrder[i]);
 
