@@ -18,7 +18,8 @@ cmake --build "$build" --parallel "$jobs"
 xvfb-run -a ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
 
 # Out-of-bounds reads and leaks in the plug-in's own code (the state loader's
-# fuzzing in particular) fail this run.
+# fuzzing, the editor's controls and windows) fail this run.
 cmake -S "$root" -B "$asan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRUX_SANITIZER=address
-cmake --build "$asan_build" --parallel "$jobs" --target grux_tests
+cmake --build "$asan_build" --parallel "$jobs" --target grux_tests grux_editor_tests
 ASAN_OPTIONS=detect_leaks=1 xvfb-run -a "$asan_build/tests/grux_tests" --gtest_brief=1
+ASAN_OPTIONS=detect_leaks=1 xvfb-run -a "$asan_build/tests/grux_editor_tests" --gtest_brief=1
