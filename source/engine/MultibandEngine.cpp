@@ -1,6 +1,7 @@
 #include "MultibandEngine.h"
 
-#include "FloatLanes.h"
+#include "DecibelMath.h"
+#include "Lanes.h"
 #include "SampleRate.h"
 
 #include <algorithm>
@@ -9,16 +10,11 @@
 
 namespace
 {
-constexpr int delayMask = 1023; // the delay lines are 1024-sample rings
 constexpr int characterUpdateInterval = 8;
 constexpr double rampSeconds = 0.03;
 constexpr double glideSeconds = 0.025;
 constexpr double detectorAttackSeconds = 0.0003;
 constexpr double detectorReleaseSeconds = 0.04;
-constexpr float levelFloorDb = -120.0f;
-
-constexpr std::array<float, MultibandEngine::numBands> downThresholdDb { -18.0f, -21.0f, -24.0f };
-constexpr std::array<float, MultibandEngine::numBands> upThresholdDb { -36.0f, -39.0f, -42.0f };
 
 // Far beyond any real signal (300 dB over full scale), yet small enough
 // that no gain the engine can apply overflows a float.
@@ -37,24 +33,6 @@ float sanitisedInput (float x) noexcept
 float onePoleCoefficient (double timeTimesRate) noexcept
 {
     return static_cast<float> (std::exp (-1.0 / timeTimesRate));
-}
-
-/** Soft knee of width k applied to how far (in dB) a level is past a threshold. */
-float softKnee (float v, float k) noexcept
-{
-    if (k < 0.001f)
-        return std::max (v, 0.0f);
-
-    const auto halfKnee = k * 0.5f;
-
-    if (v <= -halfKnee)
-        return 0.0f;
-
-    if (v >= halfKnee)
-        return v;
-
-    const auto t = v + halfKnee;
-    return t * t / (2.0f * k);
 }
 
 float percentToFraction (float percent) noexcept
@@ -82,6 +60,28 @@ MultibandEngine::RampTargets MultibandEngine::rampTargetsFor (const EngineSettin
 MultibandEngine::MultibandEngine() noexcept
     : character (characterForMode (1))
 {
+    setSimdPath (fastestSimdPath());
+}
+
+void MultibandEngine::setSimdPath (SimdPath path) noexcept
+{
+    if (!isAvailable (path))
+        return;
+
+    simdPath = path;
+
+    switch (path)
+    {
+        case SimdPath::plain:
+            kernels = crossover_kernels::kernelsFor<lanes::PlainIsa, 4, 16>();
+            break;
+        case SimdPath::fourLanes:
+            kernels = crossover_kernels::kernelsFor<lanes::FourLaneIsa, 4, 16>();
+            break;
+        case SimdPath::avx2:
+            kernels = crossover_kernels::avx2Kernels();
+            break;
+    }
 }
 
 void MultibandEngine::prepare (double newSampleRate, const EngineSettings& unsafeSettings) noexcept
@@ -95,9 +95,7 @@ void MultibandEngine::prepare (double newSampleRate, const EngineSettings& unsaf
     crushPhase = 1.0f;
     writeIndex = 0;
     heldSamples.fill (0.0f);
-    envelopes.fill (0.0f);
-    boostDb.fill (0.0f);
-    cutDb.fill (0.0f);
+    bandState = {};
     characterCounter = 0;
 
     const auto rampLength = static_cast<int> (std::floor (rampSeconds * sampleRate));
@@ -119,8 +117,8 @@ void MultibandEngine::prepare (double newSampleRate, const EngineSettings& unsaf
     coeffs = targetCoeffs;
     glideSamplesLeft = 0;
 
-    detectorReleaseCoeff = onePoleCoefficient (sampleRate * detectorReleaseSeconds);
-    detectorAttackCoeff = onePoleCoefficient (sampleRate * detectorAttackSeconds);
+    smoothing.detectorRelease = onePoleCoefficient (sampleRate * detectorReleaseSeconds);
+    smoothing.detectorAttack = onePoleCoefficient (sampleRate * detectorAttackSeconds);
 
     updateCharacter (settings.mode);
     prepared = true;
@@ -146,15 +144,20 @@ void MultibandEngine::updateSettings (const EngineSettings& unsafeSettings) noex
 
 void MultibandEngine::updateCharacter (float mode) noexcept
 {
+    characterMode = mode;
     character = interpolateCharacter (mode);
 
     const auto coefficientFor = [this] (float ms)
     { return onePoleCoefficient (static_cast<double> (ms) * 0.001 * sampleRate); };
 
-    downAttackCoeff = coefficientFor (character.downAttackMs);
-    downReleaseCoeff = coefficientFor (character.downReleaseMs);
-    upAttackCoeff = coefficientFor (character.upAttackMs);
-    upReleaseCoeff = coefficientFor (character.upReleaseMs);
+    gainComputer.kneeDb = character.kneeDb;
+    gainComputer.upRatioTerm = 1.0f - 1.0f / character.upRatio;
+    gainComputer.downRatioTerm = 1.0f - 1.0f / character.downRatio;
+    gainComputer.maxBoostDb = character.maxBoostDb;
+    gainComputer.downAttack = coefficientFor (character.downAttackMs);
+    gainComputer.downRelease = coefficientFor (character.downReleaseMs);
+    gainComputer.upAttack = coefficientFor (character.upAttackMs);
+    gainComputer.upRelease = coefficientFor (character.upReleaseMs);
 }
 
 void MultibandEngine::startGlideIfCrossoversMoved (const EngineSettings& settings) noexcept
@@ -178,20 +181,6 @@ void MultibandEngine::startGlideIfCrossoversMoved (const EngineSettings& setting
             coeffSteps[set][i] = (targetCoeffs[set][i] - coeffs[set][i]) / steps;
 }
 
-void MultibandEngine::advanceGlide() noexcept
-{
-    if (glideSamplesLeft <= 0)
-        return;
-
-    for (size_t set = 0; set < coeffs.size(); ++set)
-        for (size_t i = 0; i < coeffs[set].size(); ++i)
-            coeffs[set][i] += coeffSteps[set][i];
-
-    // The last step lands exactly on the design, free of accumulated rounding.
-    if (--glideSamplesLeft == 0)
-        coeffs = targetCoeffs;
-}
-
 void MultibandEngine::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     if (!prepared)
@@ -208,244 +197,190 @@ void MultibandEngine::process (juce::AudioBuffer<float>& buffer) noexcept
     const auto numChannels = std::min (buffer.getNumChannels(), maxChannels);
     auto* const* channels = numChannels > 0 ? buffer.getArrayOfWritePointers() : nullptr;
 
-    switch (numChannels)
-    {
-        case 0:
-            processChannels<0> (channels, numSamples);
-            break;
-        case 1:
-            processChannels<1> (channels, numSamples);
-            break;
-        default:
-            processChannels<2> (channels, numSamples);
-            break;
-    }
+    // The plain path computes the dynamics one value at a time; both faster
+    // paths use four lanes for them and differ in the crossover's width.
+    if (simdPath == SimdPath::plain)
+        processChannelsFor<lanes::PlainIsa> (channels, numChannels, numSamples);
+    else
+        processChannelsFor<lanes::FourLaneIsa> (channels, numChannels, numSamples);
 }
 
-float MultibandEngine::bandGainChange (int band, float peak, float upAmount, float downAmount) noexcept
+template <typename Isa>
+void MultibandEngine::layOutGlidingKernels (int length) noexcept
 {
-    auto& envelope = envelopes[(size_t)band];
-    const auto detectorCoeff = peak > envelope ? detectorAttackCoeff : detectorReleaseCoeff;
-    envelope = (envelope - peak) * detectorCoeff + peak;
+    for (size_t set = 0; set < coeffs.size(); ++set)
+        crossover_kernels::layOutGlide<Isa> (coeffs[set].data(), coeffSteps[set].data(),
+                                             targetCoeffs[set].data(), laneKernels[set].data(), length,
+                                             glideSamplesLeft);
 
-    const auto level = juce::Decibels::gainToDecibels (envelope, levelFloorDb);
-
-    // Upward compression fades out between -75 and -90 dB, so that silence
-    // and noise floors are not pulled up.
-    const auto gate = juce::jlimit (0.0f, 1.0f, (level + 90.0f) / 15.0f);
-
-    const auto under = softKnee (upThresholdDb[(size_t)band] - level, character.kneeDb);
-    const auto boostTarget =
-        std::min ((1.0f - 1.0f / character.upRatio) * under, character.maxBoostDb) * gate;
-
-    const auto over = softKnee (level - downThresholdDb[(size_t)band], character.kneeDb);
-    const auto cutTarget = (1.0f - 1.0f / character.downRatio) * -over;
-
-    auto& boost = boostDb[(size_t)band];
-    const auto boostCoeff = boostTarget > boost ? upAttackCoeff : upReleaseCoeff;
-    boost = (boost - boostTarget) * boostCoeff + boostTarget;
-
-    auto& cut = cutDb[(size_t)band];
-    const auto cutCoeff = cut > cutTarget ? downAttackCoeff : downReleaseCoeff;
-    cut = (cut - cutTarget) * cutCoeff + cutTarget;
-
-    return cut * downAmount + boost * upAmount;
+    glideSamplesLeft = std::max (0, glideSamplesLeft - length);
 }
-
-namespace
-{
-/** Both low-passes for one sample: the path taken while the coefficients
-    glide. `history` holds the input oldest first, so the newest tap is
-    history[512]. The sums run in ascending tap order in single precision. */
-void filterOneSample (const float* history, const LowPassKernel& lowKernel, const LowPassKernel& highKernel,
-                      float& lowPassLow, float& lowPassHigh, float& delayed) noexcept
-{
-    float lowSum = 0.0f, highSum = 0.0f;
-
-    for (int m = 0; m < lowPassCentreTap; ++m)
-    {
-        const auto pair = history[2 * lowPassCentreTap - m] + history[m]; // d(m) + d(512 - m)
-        lowSum += lowKernel[(size_t)m] * pair;
-        highSum += highKernel[(size_t)m] * pair;
-    }
-
-    delayed = history[lowPassCentreTap];
-    lowPassLow = delayed * lowKernel[lowPassCentreTap] + lowSum;
-    lowPassHigh = delayed * highKernel[lowPassCentreTap] + highSum;
-}
-
-/** The same for `lanes` consecutive samples in one pass over the kernels:
-    lane k's newest tap is history[512 + k]. Each lane adds its taps in the
-    same order and precision as one sample alone, so the results are
-    identical; the lanes only let the processor work on several samples at
-    once. */
-template <int lanes>
-void filterLanes (const float* history, const LowPassKernel& lowKernel, const LowPassKernel& highKernel,
-                  float* lowPassLow, float* lowPassHigh, float* delayed) noexcept
-{
-    constexpr auto groups = lanes / FloatLanes::size;
-    static_assert (groups * FloatLanes::size == lanes);
-
-    constexpr auto sumsSize = static_cast<std::size_t> (groups);
-    FloatLanes lowSums[sumsSize], highSums[sumsSize];
-
-    for (int g = 0; g < groups; ++g)
-        lowSums[g] = highSums[g] = FloatLanes::fill (0.0f);
-
-    for (int m = 0; m < lowPassCentreTap; ++m)
-    {
-        const auto* newer = history + 2 * lowPassCentreTap - m; // d(m)
-        const auto* older = history + m;                        // d(512 - m)
-        const auto lowCoefficient = FloatLanes::fill (lowKernel[(size_t)m]);
-        const auto highCoefficient = FloatLanes::fill (highKernel[(size_t)m]);
-
-        for (int g = 0; g < groups; ++g)
-        {
-            const auto pair = FloatLanes::load (newer + g * FloatLanes::size) +
-                              FloatLanes::load (older + g * FloatLanes::size);
-            lowSums[g] += lowCoefficient * pair;
-            highSums[g] += highCoefficient * pair;
-        }
-    }
-
-    for (int g = 0; g < groups; ++g)
-    {
-        lowSums[g].store (lowPassLow + g * FloatLanes::size);
-        highSums[g].store (lowPassHigh + g * FloatLanes::size);
-    }
-
-    for (int k = 0; k < lanes; ++k)
-    {
-        const auto centre = history[lowPassCentreTap + k];
-        lowPassLow[k] = centre * lowKernel[lowPassCentreTap] + lowPassLow[k];
-        lowPassHigh[k] = centre * highKernel[lowPassCentreTap] + lowPassHigh[k];
-        delayed[k] = centre;
-    }
-}
-} // namespace
 
 template <int numChannels>
-void MultibandEngine::filterRun (float* const* channels, int start, int length, CrossoverRun& run) noexcept
+void MultibandEngine::writeRun (float* const* channels, int start, int length) noexcept
 {
-    constexpr auto historyLength = 2 * lowPassCentreTap + CrossoverRun::maxLength;
-
     for (int c = 0; c < numChannels; ++c)
     {
         auto& line = delayLines[(size_t)c];
 
         for (int k = 0; k < length; ++k)
-            line[(size_t)((writeIndex + k) & delayMask)] = sanitisedInput (channels[c][start + k]);
-
-        // The history this run reads, unrolled from the ring (at most two
-        // pieces) and padded with zeros for unused lanes.
-        float history[historyLength];
-        const auto first = (writeIndex - 2 * lowPassCentreTap) & delayMask;
-        const auto count = 2 * lowPassCentreTap + length;
-        const auto beforeWrap = std::min (count, (int)line.size() - first);
-        std::copy_n (line.data() + first, beforeWrap, history);
-        std::copy_n (line.data(), count - beforeWrap, history + beforeWrap);
-        std::fill (history + count, history + historyLength, 0.0f);
-
-        if (length == 1)
-            filterOneSample (history, coeffs[0], coeffs[1], run.lowPassLow[c][0], run.lowPassHigh[c][0],
-                             run.delayed[c][0]);
-        else
-            filterLanes<CrossoverRun::maxLength> (history, coeffs[0], coeffs[1], run.lowPassLow[c],
-                                                  run.lowPassHigh[c], run.delayed[c]);
+        {
+            const auto position = (size_t)((writeIndex + k) & ringMask);
+            line[position] = line[position + ringSize] = sanitisedInput (channels[c][start + k]);
+        }
     }
 }
 
-template <int numChannels>
+template <int numChannels, typename Isa>
 void MultibandEngine::processChannels (float* const* channels, int numSamples) noexcept
 {
-    CrossoverRun run;
+    crossover_kernels::RunOutput filtered[maxChannels];
 
     for (int start = 0; start < numSamples;)
     {
-        // While the coefficients glide they change at every sample, so the
-        // filters then run one sample at a time; otherwise a run of samples
-        // shares each pass over the kernels. Glides only start between blocks.
-        const auto length = glideSamplesLeft > 0 ? 1 : std::min (numSamples - start, CrossoverRun::maxLength);
-        advanceGlide();
-        filterRun<numChannels> (channels, start, length, run);
+        const auto length = std::min (numSamples - start, runLength);
+        writeRun<numChannels> (channels, start, length);
 
-        for (int k = 0; k < length; ++k)
-            finishSample<numChannels> (channels, start + k, run, k);
+        // While the coefficients glide they change at every sample, so each
+        // sample of the run gets kernels of its own. Lanes past the end of a
+        // short run compute from older samples and are never read.
+        const auto gliding = glideSamplesLeft > 0;
 
+        if (gliding)
+            layOutGlidingKernels<Isa> (length);
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const auto* history =
+                delayLines[(size_t)c].data() + ((writeIndex - 2 * lowPassCentreTap) & ringMask);
+
+            if (gliding)
+                kernels.perLane (history, laneKernels[0].data(), laneKernels[1].data(),
+                                 filtered[c].lowPassLow, filtered[c].lowPassHigh);
+            else
+                kernels.shared (history, coeffs[0].data(), coeffs[1].data(), filtered[c].lowPassLow,
+                                filtered[c].lowPassHigh);
+        }
+
+        finishRun<numChannels, Isa> (channels, start, length, filtered);
         start += length;
     }
 }
 
-template <int numChannels>
-void MultibandEngine::finishSample (float* const* channels, int i, const CrossoverRun& run, int k) noexcept
+float MultibandEngine::crushLevels (float crush) noexcept
 {
-    const auto amount = amountRamp.next();
-    const auto crush = bitcrushRamp.next();
-    const auto outputGain = outputRamp.next();
-    const auto upAmount = upRamp.next();
-    const auto downAmount = downRamp.next();
-    const auto mode = modeRamp.next();
-
-    // Only the position within the update interval matters, so the counter
-    // wraps there instead of running into overflow.
-    if (characterCounter == 0)
-        updateCharacter (mode);
-
-    characterCounter = (characterCounter + 1) % characterUpdateInterval;
-
-    // The bands add up to the delayed input: low, mid between the two
-    // low-passes, high above the upper one.
-    float bands[maxChannels][numBands] {}, peaks[numBands] {};
-
-    for (int c = 0; c < numChannels; ++c)
+    // 16 bits at 0 %, down to 4 bits at 50 %; worked out again only when the
+    // crush moved.
+    if (crush != levelsCrush)
     {
-        bands[c][0] = run.lowPassLow[c][k];
-        bands[c][1] = run.lowPassHigh[c][k] - run.lowPassLow[c][k];
-        bands[c][2] = run.delayed[c][k] - run.lowPassHigh[c][k];
-
-        for (int b = 0; b < numBands; ++b)
-            peaks[b] = std::max (peaks[b], std::abs (bands[c][b]));
+        levelsCrush = crush;
+        levels = decibel_math::exp2 (16.0f - 12.0f * std::min (2.0f * crush, 1.0f) - 1.0f);
     }
 
-    // Band dynamics and band gains.
-    SettingRamp* const bandGainRamps[] { &lowGainRamp, &midGainRamp, &highGainRamp };
-    float bandGains[numBands];
+    return levels;
+}
 
-    for (int b = 0; b < numBands; ++b)
+template <int numChannels, typename Isa>
+void MultibandEngine::finishRun (float* const* channels, int start, int length,
+                                 const crossover_kernels::RunOutput* filtered) noexcept
+{
+    // The settings of each sample, and the bands with their peaks.
+    float amount[runLength], crush[runLength], outputGain[runLength];
+    float split[runLength][maxChannels][numBands] {}, delayed[runLength][maxChannels] {};
+
+    for (int k = 0; k < length; ++k)
     {
-        const auto gainChangeDb = bandGainChange (b, peaks[b], upAmount, downAmount);
-        const auto bandGain = bandGainRamps[b]->next();
-        bandGains[b] = decibelsToGain (gainChangeDb) * bandGain;
+        amount[k] = amountRamp.next();
+        crush[k] = bitcrushRamp.next();
+        outputGain[k] = outputRamp.next();
+        run.upAmount[k] = upRamp.next();
+        run.downAmount[k] = downRamp.next();
+        const auto mode = modeRamp.next();
+
+        // Only the position within the update interval matters, so the
+        // counter wraps there instead of running into overflow. A character
+        // is a pure function of the mode, so an unchanged mode keeps its own.
+        if (characterCounter == 0 && mode != characterMode)
+            updateCharacter (mode);
+
+        characterCounter = (characterCounter + 1) % characterUpdateInterval;
+        run.computers[k] = gainComputer;
+
+        run.bandGains[k][0] = lowGainRamp.next();
+        run.bandGains[k][1] = midGainRamp.next();
+        run.bandGains[k][2] = highGainRamp.next();
+        run.bandGains[k][3] = 0.0f;
+
+        // The bands add up to the delayed input: low, mid between the two
+        // low-passes, high above the upper one.
+        const auto position = (size_t)((writeIndex + k) & ringMask) + ringSize - (size_t)lowPassCentreTap;
+        auto* peaks = run.peaks[k];
+        peaks[0] = peaks[1] = peaks[2] = peaks[3] = 0.0f;
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto* bands = split[k][c];
+            delayed[k][c] = delayLines[(size_t)c][position];
+            bands[0] = filtered[c].lowPassLow[k];
+            bands[1] = filtered[c].lowPassHigh[k] - filtered[c].lowPassLow[k];
+            bands[2] = delayed[k][c] - filtered[c].lowPassHigh[k];
+
+            for (int b = 0; b < numBands; ++b)
+                peaks[b] = std::max (peaks[b], std::abs (bands[b]));
+        }
     }
 
-    // Bitcrusher: 16 bits at 0 %, down to 4 bits at 50 %; from 50 % on the
-    // hold grows from 1 to 16 samples, fractional holds realised by the
-    // accumulating phase.
-    const auto levels = std::exp2 (16.0f - 12.0f * std::min (2.0f * crush, 1.0f) - 1.0f);
-    const auto due = crushPhase >= 1.0f;
+    band_dynamics::advanceRun<Isa> (bandState, smoothing, run, length);
 
-    if (due)
-        crushPhase = crushPhase - std::floor (crushPhase);
-
-    crushPhase = crushPhase + 1.0f / (1.0f + 15.0f * std::max (2.0f * crush - 1.0f, 0.0f));
-    const auto crushMix = std::min (20.0f * crush, 1.0f);
-
-    for (int c = 0; c < numChannels; ++c)
+    for (int k = 0; k < length; ++k)
     {
-        // Since low + mid + high == dry, this blends the delayed dry signal
-        // (amount 0) with the processed bands (amount 1).
-        auto y = amount * bands[c][0] * (bandGains[0] - 1.0f) + run.delayed[c][k];
-        y = y + amount * bands[c][1] * (bandGains[1] - 1.0f);
-        y = y + amount * bands[c][2] * (bandGains[2] - 1.0f);
+        // Bitcrusher: from 50 % on the hold grows from 1 to 16 samples,
+        // fractional holds realised by the accumulating phase.
+        const auto steps = crushLevels (crush[k]);
+        const auto due = crushPhase >= 1.0f;
 
         if (due)
-            heldSamples[(size_t)c] = std::round (y * levels) / levels;
+            crushPhase = crushPhase - std::floor (crushPhase);
 
-        if (crush > 0.0f)
-            y = y + (heldSamples[(size_t)c] - y) * crushMix;
+        crushPhase = crushPhase + 1.0f / (1.0f + 15.0f * std::max (2.0f * crush[k] - 1.0f, 0.0f));
+        const auto crushMix = std::min (20.0f * crush[k], 1.0f);
+        const auto* gains = run.gains[k];
 
-        channels[c][i] = y * outputGain;
+        for (int c = 0; c < numChannels; ++c)
+        {
+            // Since low + mid + high == dry, this blends the delayed dry
+            // signal (amount 0) with the processed bands (amount 1).
+            const auto* bands = split[k][c];
+            auto y = amount[k] * bands[0] * (gains[0] - 1.0f) + delayed[k][c];
+            y = y + amount[k] * bands[1] * (gains[1] - 1.0f);
+            y = y + amount[k] * bands[2] * (gains[2] - 1.0f);
+
+            if (due)
+                heldSamples[(size_t)c] = std::round (y * steps) / steps;
+
+            if (crush[k] > 0.0f)
+                y = y + (heldSamples[(size_t)c] - y) * crushMix;
+
+            channels[c][start + k] = y * outputGain[k];
+        }
     }
 
-    writeIndex = (writeIndex + 1) & delayMask;
+    writeIndex = (writeIndex + length) & ringMask;
+}
+
+template <typename Isa>
+void MultibandEngine::processChannelsFor (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    switch (numChannels)
+    {
+        case 0:
+            processChannels<0, Isa> (channels, numSamples);
+            break;
+        case 1:
+            processChannels<1, Isa> (channels, numSamples);
+            break;
+        default:
+            processChannels<2, Isa> (channels, numSamples);
+            break;
+    }
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "BandDynamics.h"
 #include "CompressionCharacter.h"
+#include "CrossoverKernels.h"
 #include "EngineSettings.h"
 #include "LowPassDesign.h"
 #include "SettingRamp.h"
+#include "SimdPath.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -14,8 +17,9 @@
     downward compression per band from one stereo-linked level, band gains, the
     dry/processed blend, a bitcrusher and the output gain.
 
-    Processes at most two channels in place, one sample at a time across the
-    channels. Owns no heap memory, takes no lock and makes no system call; the
+    Processes at most two channels in place, in runs of up to 32 samples that
+    share each pass over the crossover's taps. Every SimdPath computes the same
+    bits. Owns no heap memory, takes no lock and makes no system call; the
     caller flushes denormals to zero around `process`.
 */
 class MultibandEngine
@@ -43,6 +47,12 @@ public:
         alone. Before `prepare` every channel is cleared. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
+    /** Chooses the instructions to compute with (the fastest available one
+        from construction on). An unavailable path is ignored. Not while
+        `process` runs. */
+    void setSimdPath (SimdPath path) noexcept;
+    SimdPath getSimdPath() const noexcept { return simdPath; }
+
     // Read access for the tests and the display.
     double getSampleRate() const noexcept { return sampleRate; }
     bool isPrepared() const noexcept { return prepared; }
@@ -55,53 +65,62 @@ private:
 
     struct RampTargets;
     static RampTargets rampTargetsFor (const EngineSettings& settings) noexcept;
-
     void updateCharacter (float mode) noexcept;
     void startGlideIfCrossoversMoved (const EngineSettings& settings) noexcept;
-    void advanceGlide() noexcept;
 
-    /** The crossover's outputs for a run of consecutive samples: both
-        low-passes and the delayed input, per channel and sample. */
-    struct CrossoverRun
-    {
-        static constexpr int maxLength = 16;
-        float lowPassLow[maxChannels][maxLength];
-        float lowPassHigh[maxChannels][maxLength];
-        float delayed[maxChannels][maxLength];
-    };
+    static constexpr int ringSize = 1024;
+    static constexpr int ringMask = ringSize - 1;
+    static constexpr int runLength = crossover_kernels::maxRunLength;
 
-    template <int numChannels>
+    template <typename Isa>
+    void processChannelsFor (float* const* channels, int numChannels, int numSamples) noexcept;
+
+    template <int numChannels, typename Isa>
     void processChannels (float* const* channels, int numSamples) noexcept;
 
-    /** Writes a run of input samples to the history and filters them. */
+    /** Writes a run of input samples into the delay lines. */
     template <int numChannels>
-    void filterRun (float* const* channels, int start, int length, CrossoverRun& run) noexcept;
+    void writeRun (float* const* channels, int start, int length) noexcept;
 
-    /** Everything after the crossover for one sample of a run. */
-    template <int numChannels>
-    void finishSample (float* const* channels, int index, const CrossoverRun& run, int indexInRun) noexcept;
+    /** Steps the glide once per sample of a run and lays each sample's
+        coefficients out as the lanes of `laneKernels`. */
+    template <typename Isa>
+    void layOutGlidingKernels (int length) noexcept;
 
-    float bandGainChange (int band, float peak, float upAmount, float downAmount) noexcept;
+    /** Everything after the crossover for a run of samples. */
+    template <int numChannels, typename Isa>
+    void finishRun (float* const* channels, int start, int length,
+                    const crossover_kernels::RunOutput* filtered) noexcept;
+
+    float crushLevels (float crush) noexcept;
 
     double sampleRate = 44100.0;
     bool prepared = false;
+    SimdPath simdPath = SimdPath::plain;
+    crossover_kernels::Kernels kernels {};
     int32_t writeIndex = 0;
     int32_t glideSamplesLeft = 0;
     int32_t characterCounter = 0;
+    float characterMode = 1.0f; // the mode the character was last made for
     float lowCrossoverHz = 120.0f;
     float highCrossoverHz = 6200.0f;
     float crushPhase = 1.0f;
-    float downAttackCoeff = 0.0f, downReleaseCoeff = 0.0f, upAttackCoeff = 0.0f, upReleaseCoeff = 0.0f;
-    float detectorAttackCoeff = 0.0f, detectorReleaseCoeff = 0.0f;
+    float levelsCrush = 0.0f, levels = 32768.0f; // the bitcrusher's levels for that crush
     CompressionCharacter character;
+    band_dynamics::Smoothing smoothing;
+    band_dynamics::GainComputer gainComputer; // made from `character`
+    band_dynamics::State bandState;
+    band_dynamics::Run run {};
     std::array<LowPassKernel, 2> coeffs {};
     std::array<LowPassKernel, 2> targetCoeffs {};
     std::array<LowPassKernel, 2> coeffSteps {};
-    std::array<std::array<float, 1024>, maxChannels> delayLines {};
+    // Each sample is written twice, half a buffer apart, so that any run's
+    // history can be read in one piece.
+    std::array<std::array<float, 2 * ringSize>, maxChannels> delayLines {};
+    // While the coefficients glide, each sample of a run has kernels of its
+    // own: tap m of lane k at [m * runLength + k].
+    std::array<std::array<float, (size_t)(lowPassCentreTap + 1) * runLength>, 2> laneKernels {};
     std::array<float, maxChannels> heldSamples {};
-    std::array<float, numBands> envelopes {};
-    std::array<float, numBands> boostDb {};
-    std::array<float, numBands> cutDb {};
     Ramp amountRamp, bitcrushRamp, outputRamp, upRamp, downRamp, modeRamp;
     Ramp lowGainRamp, midGainRamp, highGainRamp;
 };
