@@ -3,6 +3,7 @@
 
 #include "EngineTestSettings.h"
 #include "TestSignals.h"
+#include "engine/Lanes.h"
 #include "engine/MultibandEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -12,17 +13,28 @@ namespace
 constexpr double sampleRate = 48000.0;
 
 /** Processes blocks of noise; `moveCrossover` redesigns the filters at every
-    block, as crossover automation does. */
+    block, as crossover automation does. Arguments: channels, block size,
+    SimdPath (-1 for the fastest available one) and sample rate. */
 void processBlocks (benchmark::State& state, const EngineSettings& settings, bool moveCrossover)
 {
     const auto channels = (int)state.range (0);
     const auto blockSize = (int)state.range (1);
+    const auto path = state.range (2) < 0 ? fastestSimdPath() : (SimdPath)state.range (2);
+    const auto rate = (double)state.range (3);
+
+    if (!isAvailable (path))
+    {
+        state.SkipWithError ("this processor lacks the instructions");
+        return;
+    }
+
     const auto source = makeNoise (channels, blockSize, 1);
     juce::AudioBuffer<float> buffer (channels, blockSize);
     auto current = settings;
 
     MultibandEngine engine;
-    engine.prepare (sampleRate, settings);
+    engine.setSimdPath (path);
+    engine.prepare (rate, settings);
     const juce::ScopedNoDenormals noDenormals;
 
     for (auto _ : state)
@@ -37,7 +49,7 @@ void processBlocks (benchmark::State& state, const EngineSettings& settings, boo
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    const auto audioSeconds = (double)state.iterations() * blockSize / sampleRate;
+    const auto audioSeconds = (double)state.iterations() * blockSize / rate;
     state.counters["realtime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
 }
 
@@ -60,6 +72,42 @@ void automatedCrossoverBench (benchmark::State& state)
     processBlocks (state, defaultSettings(), true);
 }
 
+/** The crossover's two low-passes alone, for two channels: the part of the
+    work whose arithmetic (513 taps, summed in order, in single precision)
+    is fixed, so its speed is the processor's add and multiply throughput.
+    Argument: SimdPath. */
+void crossoverAloneBench (benchmark::State& state)
+{
+    const auto path = (SimdPath)state.range (0);
+
+    if (!isAvailable (path))
+    {
+        state.SkipWithError ("this processor lacks the instructions");
+        return;
+    }
+
+    const auto kernels = path == SimdPath::avx2 ? crossover_kernels::avx2Kernels()
+                         : path == SimdPath::plain
+                             ? crossover_kernels::kernelsFor<lanes::PlainIsa, 4, 16>()
+                             : crossover_kernels::kernelsFor<lanes::FourLaneIsa, 4, 16>();
+    LowPassKernel low, high;
+    designLowPass (low, sampleRate, 120.0f);
+    designLowPass (high, sampleRate, 6200.0f);
+    const auto noise = makeNoise (1, crossover_kernels::historyLength, 3);
+    crossover_kernels::RunOutput output;
+
+    for (auto _ : state)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            kernels.shared (noise.getReadPointer (0), low.data(), high.data(), output.lowPassLow,
+                            output.lowPassHigh);
+        benchmark::DoNotOptimize (output.lowPassLow);
+    }
+
+    const auto audioSeconds = (double)state.iterations() * crossover_kernels::maxRunLength / sampleRate;
+    state.counters["realtime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+}
+
 void designLowPassBench (benchmark::State& state)
 {
     LowPassKernel kernel;
@@ -74,10 +122,22 @@ void designLowPassBench (benchmark::State& state)
 }
 } // namespace
 
-// Arguments: channels, block size.
-BENCHMARK (defaultSettingsBench)->Args ({ 2, 512 })->Args ({ 1, 512 })->Args ({ 2, 64 });
-BENCHMARK (busySettingsBench)->Args ({ 2, 512 });
-BENCHMARK (automatedCrossoverBench)->Args ({ 2, 512 });
+// Arguments: channels, block size, SimdPath (0 plain, 1 four lanes, 2 AVX2,
+// -1 the fastest available), sample rate.
+constexpr int fastest = -1, rate48k = 48000;
+BENCHMARK (defaultSettingsBench)->ArgsProduct ({ { 1, 2 }, { 512 }, { fastest }, { rate48k } });
+BENCHMARK (busySettingsBench)->Args ({ 2, 512, fastest, rate48k });
+BENCHMARK (automatedCrossoverBench)->Args ({ 2, 512, fastest, rate48k });
+
+// The same work through each instruction set.
+BENCHMARK (defaultSettingsBench)->ArgsProduct ({ { 2 }, { 512 }, { 0, 1, 2 }, { rate48k } });
+BENCHMARK (automatedCrossoverBench)->ArgsProduct ({ { 2 }, { 512 }, { 0, 1, 2 }, { rate48k } });
+
+// How the cost grows with the sample rate and the block size.
+BENCHMARK (defaultSettingsBench)->ArgsProduct ({ { 2 }, { 512 }, { fastest }, { 44100, 96000, 192000 } });
+BENCHMARK (defaultSettingsBench)
+    ->ArgsProduct ({ { 2 }, { 16, 64, 256, 1024, 4096 }, { fastest }, { rate48k } });
+BENCHMARK (crossoverAloneBench)->Arg (0)->Arg (1)->Arg (2);
 BENCHMARK (designLowPassBench);
 
 BENCHMARK_MAIN();

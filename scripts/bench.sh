@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Measures the engine alone (Google Benchmark), the whole plug-in in both
-# formats through the command-line host and the editor, all in one run so
-# that the figures compare. Any further plug-in bundle or LV2 URI given as an argument is
-# measured the same way, next to ours.
+# Measures, all in one run so that the figures compare: the engine alone
+# (Google Benchmark, through each instruction set), the whole plug-in in both
+# formats through the command-line host next to three ordinary multiband
+# compressors from Debian (installed if missing), and the editor. Any further
+# plug-in bundle or LV2 URI given as an argument is measured the same way.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${GRUX_BUILD_DIR:-$root/build}"
@@ -16,33 +17,45 @@ grux_install_dependencies
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release ${GRUX_CMAKE_ARGS:-} > /dev/null
 cmake --build "$build" --target grux_engine_bench grux_editor_bench grux-host Grux_VST3 Grux_LV2
 
-echo "== Engine alone (stereo, $rate Hz, blocks of $block; realtime = seconds of audio per CPU second)"
-"$build/bench/grux_engine_bench" --benchmark_filter='defaultSettingsBench/2/512' 2>/dev/null | grep -E 'Bench'
+echo "== Engine alone (stereo, $rate Hz, blocks of $block; realtime = seconds of audio per CPU second;"
+echo "   /0 plain C++, /1 four lanes, /2 AVX2; crossoverAlone = the two low-passes on their own)"
+"$build/bench/grux_engine_bench" \
+    --benchmark_filter='(defaultSettings|automatedCrossover)Bench/2/512/[0-9-]*/48000|crossoverAlone' 2>/dev/null |
+    grep -E 'Bench'
+
+# Ordinary multiband compressors from Debian, measured next to ours in the
+# same run: each is an LV2 URI and the settings that switch all its bands on.
+grux_install_packages zam-plugins lsp-plugins-lv2 calf-plugins
 
 artefacts="$build/Grux_artefacts/Release"
 plugins=(
-    "GRUX (VST3)|$artefacts/VST3/GRUX.vst3"
-    "GRUX (LV2)|$artefacts/LV2/GRUX.lv2"
+    "GRUX (VST3)|$artefacts/VST3/GRUX.vst3|"
+    "GRUX (LV2)|$artefacts/LV2/GRUX.lv2|"
+    "ZaMultiCompX2, 3 bands on|urn:zamaudio:ZaMultiCompX2|--set sym:toggle1=1 --set sym:toggle2=1 --set sym:toggle3=1"
+    "LSP mb_compressor_stereo, classic|http://lsp-plug.in/plugins/lv2/mb_compressor_stereo|--set sym:mode=0 --set sym:cbe_6=0"
+    "Calf MultibandCompressor, 4 bands|http://calf.sourceforge.net/plugins/MultibandCompressor|--set sym:bypass0=0 --set sym:bypass1=0 --set sym:bypass2=0 --set sym:bypass3=0"
 )
 for extra in "$@"; do
-    plugins+=("$extra|$extra")
+    plugins+=("$extra|$extra|")
 done
 
 echo
-echo "== Whole plug-ins through grux-host bench ($seconds s of stereo noise, $rate Hz, blocks of $block, default settings)"
-printf '%-34s %16s %12s %12s\n' "plug-in" "realtime factor" "p50 block" "p99 block"
+echo "== Whole plug-ins through grux-host bench ($seconds s of stereo noise, $rate Hz, blocks of $block, default settings;"
+echo "   idle = the process's share of a core while the plug-in stays loaded and processes nothing)"
+printf '%-36s %16s %12s %12s %10s\n' "plug-in" "realtime factor" "p50 block" "p99 block" "idle"
 for entry in "${plugins[@]}"; do
-    name="${entry%%|*}"
-    plugin="${entry#*|}"
+    IFS='|' read -r name plugin settings <<< "$entry"
+    # shellcheck disable=SC2086 # the settings are several words on purpose
     if ! out="$("$build/tools/grux-host" bench --plugin "$plugin" --seconds "$seconds" --rate "$rate" \
-                --block-size "$block" 2>&1)"; then
-        printf '%-34s %s\n' "$name" "failed: $out"
+                --block-size "$block" --idle 5 $settings 2>&1)"; then
+        printf '%-36s %s\n' "$name" "failed: $out"
         continue
     fi
     factor="$(sed -n 's/^Realtime factor: *\([0-9.]*\).*/\1/p' <<< "$out")"
     p50="$(sed -n 's/^Block time: *p50 \([0-9.]* us\).*/\1/p' <<< "$out")"
     p99="$(sed -n 's/.*p99 \([0-9.]* us\).*/\1/p' <<< "$out")"
-    printf '%-34s %16s %12s %12s\n' "$name" "$factor" "$p50" "$p99"
+    idle="$(sed -n 's/^Idle: *\([0-9.]*\) %.*/\1 %/p' <<< "$out")"
+    printf '%-36s %16s %12s %12s %10s\n' "$name" "$factor" "$p50" "$p99" "$idle"
 done
 
 echo

@@ -10,9 +10,10 @@ grux_packages=(
     clang-format xvfb xauth fonts-dejavu-core libx11-dev libxtst-dev
 )
 
-grux_install_dependencies() {
+# Installs those of the given packages that are missing.
+grux_install_packages() {
     local missing=()
-    for package in "${grux_packages[@]}"; do
+    for package in "$@"; do
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$package")
         fi
@@ -27,4 +28,8 @@ grux_install_dependencies() {
     fi
     $sudo apt-get update -q
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+grux_install_dependencies() {
+    grux_install_packages "${grux_packages[@]}"
 }

@@ -23,8 +23,8 @@ constexpr float floorDecibels = -120.0f;
 constexpr float silenceDecibels = -100.0f;
 
 /** 2^t for |t| < 1000: 2^n times e^(f ln 2) with n the nearest whole number
-    and |f| <= 1/2, the exponential as its Taylor polynomial to the ninth term
-    (relative error below 3e-10). */
+    and |f| <= 1/2, the exponential as its Taylor polynomial to the eighth
+    term (relative error below 6e-9, a tenth of a float's last place). */
 template <typename Isa>
 GRUX_ALWAYS_INLINE typename Isa::D exp2 (typename Isa::D t) noexcept
 {
@@ -67,14 +67,14 @@ GRUX_ALWAYS_INLINE typename Isa::F decibelsFromGain (typename Isa::F gain) noexc
     e = Isa::select (high, Isa::add (e, Isa::fill (1.0f)), e);
 
     // ln(m) = 2 artanh(s) with s = (m - 1) / (m + 1), |s| < 0.172: the series
-    // to s^11 leaves a relative error below 1e-10.
+    // to s^9 leaves a relative error below 3e-9.
     using D = typename Isa::D;
     const D md = Isa::widen (m);
     const D s = Isa::div (Isa::sub (md, Isa::fill (1.0)), Isa::add (md, Isa::fill (1.0)));
     const D z = Isa::mul (s, s);
-    constexpr double coefficients[] = { 1.0 / 11.0, 1.0 / 9.0, 1.0 / 7.0, 1.0 / 5.0, 1.0 / 3.0, 1.0 };
+    constexpr double coefficients[] = { 1.0 / 9.0, 1.0 / 7.0, 1.0 / 5.0, 1.0 / 3.0, 1.0 };
     D p = Isa::fill (coefficients[0]);
-    for (int i = 1; i < 6; ++i)
+    for (int i = 1; i < 5; ++i)
         p = Isa::add (Isa::mul (p, z), Isa::fill (coefficients[i]));
     const D lnM = Isa::mul (Isa::mul (Isa::fill (2.0), s), p);
 

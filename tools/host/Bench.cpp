@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 namespace
@@ -72,6 +73,16 @@ BenchResult benchmarkPlugin (juce::AudioProcessor& plugin, const juce::AudioBuff
     result.p99 = percentile (times, 0.99);
     result.maximum = times.empty() ? 0.0 : times.back();
     return result;
+}
+
+double idleCpuPercent (juce::AudioProcessor& plugin, double sampleRate, int blockSize, double seconds)
+{
+    prepareForRender (plugin, sampleRate, blockSize);
+    const auto before = processCpuSeconds();
+    std::this_thread::sleep_for (std::chrono::duration<double> (seconds));
+    const auto spent = processCpuSeconds() - before;
+    plugin.releaseResources();
+    return 100.0 * spent / seconds;
 }
 
 juce::String formatBenchResult (const BenchResult& r)

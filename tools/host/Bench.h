@@ -23,3 +23,8 @@ BenchResult benchmarkPlugin (juce::AudioProcessor& plugin, const juce::AudioBuff
                              double sampleRate, int blockSize);
 
 juce::String formatBenchResult (const BenchResult& result);
+
+/** The share of one core (in percent) that the process takes over `seconds`
+    while the plug-in stays loaded and prepared but processes nothing, the
+    host itself asleep: what the plug-in's own threads and timers cost. */
+double idleCpuPercent (juce::AudioProcessor& plugin, double sampleRate, int blockSize, double seconds);

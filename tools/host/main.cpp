@@ -22,6 +22,7 @@ Usage:
                    [--block-size N] [--set ID=VALUE]... [--compensate-latency]
   grux-host bench  [--plugin PLUGIN] [--select NAME] [--seconds S] [--rate HZ]
                    [--channels N] [--block-size N] [--input FILE] [--set ID=VALUE]...
+                   [--idle S]
   grux-host help
 
 Commands:
@@ -34,7 +35,8 @@ Commands:
   bench    Process audio (noise, or --input FILE) through the plug-in as a
            host's audio thread would and print the realtime factor (seconds
            of audio per second of CPU time of the processing thread) and the
-           time each block took (percentiles).
+           time each block took (percentiles). With --idle, then also what
+           the loaded plug-in costs while nothing is processed.
 
 Options:
   --plugin PLUGIN        A .vst3 or .lv2 bundle, or an installed LV2 plug-in's
@@ -54,6 +56,10 @@ Options:
   --channels N           bench: channels of the noise (default 2).
   --input FILE           bench: process this file (looped to --seconds if
                          given) at its own rate and channel count.
+  --idle S               bench: afterwards, keep the plug-in loaded and
+                         prepared for S seconds without processing, and print
+                         the share of a core the process takes meanwhile (its
+                         own threads and timers; the host sleeps).
 
 Examples:
   grux-host info
@@ -172,6 +178,16 @@ int runBench (const CommandLine& args)
               << ", " << audio.getNumChannels() << " channels at " << rate << " Hz, blocks of " << blockSize
               << " samples\n"
               << formatBenchResult (benchmarkPlugin (*plugin, audio, rate, blockSize)) << std::flush;
+
+    if (args.option ("idle").has_value())
+    {
+        const auto idleSeconds = args.doubleOption ("idle", 10.0, 0.1, 3600.0);
+        std::cout << "Idle:            "
+                  << juce::String (idleCpuPercent (*plugin, rate, blockSize, idleSeconds), 3)
+                  << " % of a core over " << idleSeconds << " s, loaded and prepared, nothing processed\n"
+                  << std::flush;
+    }
+
     return 0;
 }
 
@@ -199,7 +215,8 @@ int main (int argc, char* argv[])
     try
     {
         const CommandLine args (
-            argc, argv, { "plugin", "select", "block-size", "set", "seconds", "rate", "channels", "input" },
+            argc, argv,
+            { "plugin", "select", "block-size", "set", "seconds", "rate", "channels", "input", "idle" },
             { "compensate-latency" });
 
         if (args.wantsHelp())
