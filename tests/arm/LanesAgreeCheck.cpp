@@ -1,0 +1,83 @@
+// The four-lane instruction set (NEON when built for 64-bit ARM) against the
+// portable lanes: the decibel arithmetic, the crossover kernels and the
+// glide's lane layout must give the same bits. A program of its own with no
+// dependency but the engine's lane headers, so that it can be cross-built
+// for ARM and run under an emulator on any build machine.
+
+#include "engine/BandDynamics.h"
+#include "engine/CrossoverKernels.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+namespace
+{
+using lanes::FourLaneIsa;
+using lanes::PlainIsa;
+
+template <typename Function>
+bool sameBits (Function function)
+{
+    float plain[4], fast[4];
+    PlainIsa::store (plain, function (PlainIsa {}));
+    FourLaneIsa::store (fast, function (FourLaneIsa {}));
+    return std::memcmp (plain, fast, sizeof (plain)) == 0;
+}
+} // namespace
+
+int main()
+{
+    std::mt19937 random (1);
+    std::uniform_real_distribution<float> between (-1.0f, 1.0f);
+    long mismatches = 0;
+
+    for (int i = 0; i < 200000; ++i)
+    {
+        float gains[4], decibels[4];
+
+        for (int k = 0; k < 4; ++k)
+        {
+            gains[k] = std::exp2 (between (random) * 60.0f);
+            decibels[k] = between (random) * 120.0f;
+        }
+
+        mismatches += !sameBits (
+            [&gains] (auto isa)
+            { return decibel_math::decibelsFromGain<decltype (isa)> (decltype (isa)::load (gains)); });
+        mismatches += !sameBits (
+            [&decibels] (auto isa)
+            { return decibel_math::gainFromDecibels<decltype (isa)> (decltype (isa)::load (decibels)); });
+    }
+
+    float history[crossover_kernels::historyLength], low[257], high[257], steps[257];
+    for (auto& sample : history)
+        sample = between (random);
+    for (int m = 0; m < 257; ++m)
+    {
+        low[m] = between (random) * 0.01f;
+        high[m] = between (random) * 0.01f;
+        steps[m] = between (random) * 1.0e-5f;
+    }
+
+    crossover_kernels::RunOutput plain, fast;
+    crossover_kernels::kernelsFor<PlainIsa, 4, 16>().shared (history, low, high, plain.lowPassLow,
+                                                             plain.lowPassHigh);
+    crossover_kernels::kernelsFor<FourLaneIsa, 4, 16>().shared (history, low, high, fast.lowPassLow,
+                                                                fast.lowPassHigh);
+    mismatches += std::memcmp (&plain, &fast, sizeof (plain)) != 0;
+
+    static float plainLanes[257 * crossover_kernels::maxRunLength],
+        fastLanes[257 * crossover_kernels::maxRunLength];
+    float plainKernel[257], fastKernel[257];
+    std::memcpy (plainKernel, low, sizeof (low));
+    std::memcpy (fastKernel, low, sizeof (low));
+    crossover_kernels::layOutGlide<PlainIsa> (plainKernel, steps, high, plainLanes, 32, 20);
+    crossover_kernels::layOutGlide<FourLaneIsa> (fastKernel, steps, high, fastLanes, 32, 20);
+    mismatches += std::memcmp (plainLanes, fastLanes, sizeof (plainLanes)) != 0;
+    mismatches += std::memcmp (plainKernel, fastKernel, sizeof (plainKernel)) != 0;
+
+    std::printf ("%s lanes against plain lanes: %ld mismatches\n", FourLaneIsa::name, mismatches);
+    return mismatches == 0 ? 0 : 1;
+}
