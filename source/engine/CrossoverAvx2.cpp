@@ -6,7 +6,8 @@
 
 #include "CrossoverKernels.h"
 
-#if GRUX_BUILD_AVX2_KERNELS
+// Built where the compiler was asked for AVX2 (GCC and Clang on x86-64).
+#if defined(__AVX2__) && (defined(__GNUC__) || defined(__clang__))
 
 #include <immintrin.h>
 
