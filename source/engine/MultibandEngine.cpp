@@ -93,6 +93,7 @@ void MultibandEngine::prepare (double newSampleRate, const EngineSettings& unsaf
         line.fill (0.0f);
 
     crushPhase = 1.0f;
+    crusher = {};
     writeIndex = 0;
     heldSamples.fill (0.0f);
     bandState = {};
@@ -267,17 +268,19 @@ void MultibandEngine::processChannels (float* const* channels, int numSamples) n
     }
 }
 
-float MultibandEngine::crushLevels (float crush) noexcept
+void MultibandEngine::updateCrusher (float crush) noexcept
 {
-    // 16 bits at 0 %, down to 4 bits at 50 %; worked out again only when the
-    // crush moved.
-    if (crush != levelsCrush)
-    {
-        levelsCrush = crush;
-        levels = decibel_math::exp2 (16.0f - 12.0f * std::min (2.0f * crush, 1.0f) - 1.0f);
-    }
+    // Worked out again only when the crush moved.
+    if (crush == crusher.crush)
+        return;
 
-    return levels;
+    // 16 bits at 0 %, down to 4 bits at 50 %; from 50 % on the hold grows
+    // from 1 to 16 samples, fractional holds realised by the accumulating
+    // phase.
+    crusher.crush = crush;
+    crusher.levels = decibel_math::exp2 (16.0f - 12.0f * std::min (2.0f * crush, 1.0f) - 1.0f);
+    crusher.phaseStep = 1.0f / (1.0f + 15.0f * std::max (2.0f * crush - 1.0f, 0.0f));
+    crusher.mix = std::min (20.0f * crush, 1.0f);
 }
 
 template <int numChannels, typename Isa>
@@ -334,16 +337,17 @@ void MultibandEngine::finishRun (float* const* channels, int start, int length,
 
     for (int k = 0; k < length; ++k)
     {
-        // Bitcrusher: from 50 % on the hold grows from 1 to 16 samples,
-        // fractional holds realised by the accumulating phase.
-        const auto steps = crushLevels (crush[k]);
+        updateCrusher (crush[k]);
         const auto due = crushPhase >= 1.0f;
 
         if (due)
             crushPhase = crushPhase - std::floor (crushPhase);
 
-        crushPhase = crushPhase + 1.0f / (1.0f + 15.0f * std::max (2.0f * crush[k] - 1.0f, 0.0f));
-        const auto crushMix = std::min (20.0f * crush[k], 1.0f);
+        crushPhase = crushPhase + crusher.phaseStep;
+
+        // With the crusher off a sample is due at every sample, so a held
+        // sample made now would never be heard.
+        const auto crushing = crush[k] > 0.0f;
         const auto* gains = run.gains[k];
 
         for (int c = 0; c < numChannels; ++c)
@@ -355,11 +359,13 @@ void MultibandEngine::finishRun (float* const* channels, int start, int length,
             y = y + amount[k] * bands[1] * (gains[1] - 1.0f);
             y = y + amount[k] * bands[2] * (gains[2] - 1.0f);
 
-            if (due)
-                heldSamples[(size_t)c] = std::round (y * steps) / steps;
+            if (crushing)
+            {
+                if (due)
+                    heldSamples[(size_t)c] = std::round (y * crusher.levels) / crusher.levels;
 
-            if (crush[k] > 0.0f)
-                y = y + (heldSamples[(size_t)c] - y) * crushMix;
+                y = y + (heldSamples[(size_t)c] - y) * crusher.mix;
+            }
 
             channels[c][start + k] = y * outputGain[k];
         }

@@ -92,7 +92,7 @@ private:
     void finishRun (float* const* channels, int start, int length,
                     const crossover_kernels::RunOutput* filtered) noexcept;
 
-    float crushLevels (float crush) noexcept;
+    void updateCrusher (float crush) noexcept;
 
     double sampleRate = 44100.0;
     bool prepared = false;
@@ -105,7 +105,13 @@ private:
     float lowCrossoverHz = 120.0f;
     float highCrossoverHz = 6200.0f;
     float crushPhase = 1.0f;
-    float levelsCrush = 0.0f, levels = 32768.0f; // the bitcrusher's levels for that crush
+    struct Crusher // what a crush setting makes of the bitcrusher
+    {
+        float crush = 0.0f;
+        float levels = 32768.0f; // quantisation steps per unit
+        float phaseStep = 1.0f;  // one over the hold length
+        float mix = 0.0f;
+    } crusher;
     CompressionCharacter character;
     band_dynamics::Smoothing smoothing;
     band_dynamics::GainComputer gainComputer; // made from `character`
