@@ -59,6 +59,12 @@ struct GainComputer
     float downAttack = 0.0f, downRelease = 0.0f;
 };
 
+/** The detector's coefficients at a sample rate: 0.3 ms rise, 40 ms fall. */
+Smoothing detectorFor (double sampleRate) noexcept;
+
+/** A character's gain computers at a sample rate. */
+GainComputer gainComputerFor (const CompressionCharacter& character, double sampleRate) noexcept;
+
 /** The most samples one call handles. */
 inline constexpr int maxRunLength = 32;
 

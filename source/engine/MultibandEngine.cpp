@@ -13,8 +13,6 @@ namespace
 constexpr int characterUpdateInterval = 8;
 constexpr double rampSeconds = 0.03;
 constexpr double glideSeconds = 0.025;
-constexpr double detectorAttackSeconds = 0.0003;
-constexpr double detectorReleaseSeconds = 0.04;
 
 // Far beyond any real signal (300 dB over full scale), yet small enough
 // that no gain the engine can apply overflows a float.
@@ -28,11 +26,6 @@ float finiteOrZero (float x) noexcept
 float sanitisedInput (float x) noexcept
 {
     return std::clamp (finiteOrZero (x), -maxInputMagnitude, maxInputMagnitude);
-}
-
-float onePoleCoefficient (double timeTimesRate) noexcept
-{
-    return static_cast<float> (std::exp (-1.0 / timeTimesRate));
 }
 
 float percentToFraction (float percent) noexcept
@@ -118,8 +111,7 @@ void MultibandEngine::prepare (double newSampleRate, const EngineSettings& unsaf
     coeffs = targetCoeffs;
     glideSamplesLeft = 0;
 
-    smoothing.detectorRelease = onePoleCoefficient (sampleRate * detectorReleaseSeconds);
-    smoothing.detectorAttack = onePoleCoefficient (sampleRate * detectorAttackSeconds);
+    smoothing = band_dynamics::detectorFor (sampleRate);
 
     updateCharacter (settings.mode);
     prepared = true;
@@ -147,18 +139,7 @@ void MultibandEngine::updateCharacter (float mode) noexcept
 {
     characterMode = mode;
     character = interpolateCharacter (mode);
-
-    const auto coefficientFor = [this] (float ms)
-    { return onePoleCoefficient (static_cast<double> (ms) * 0.001 * sampleRate); };
-
-    gainComputer.kneeDb = character.kneeDb;
-    gainComputer.upRatioTerm = 1.0f - 1.0f / character.upRatio;
-    gainComputer.downRatioTerm = 1.0f - 1.0f / character.downRatio;
-    gainComputer.maxBoostDb = character.maxBoostDb;
-    gainComputer.downAttack = coefficientFor (character.downAttackMs);
-    gainComputer.downRelease = coefficientFor (character.downReleaseMs);
-    gainComputer.upAttack = coefficientFor (character.upAttackMs);
-    gainComputer.upRelease = coefficientFor (character.upReleaseMs);
+    gainComputer = band_dynamics::gainComputerFor (character, sampleRate);
 }
 
 void MultibandEngine::startGlideIfCrossoversMoved (const EngineSettings& settings) noexcept

@@ -32,13 +32,15 @@ EngineSettings compressionSettings (float mode, float up = 100.0f, float down = 
 }
 
 /** The gain change, in dB, that the low band settles at for a constant
-    input of the given level, with different levels per channel if asked. */
-std::pair<float, float> settledGainDb (const EngineSettings& settings, float leftDb, float rightDb)
+    input of the given level, with different levels (and signs) per channel
+    if asked. */
+std::pair<float, float> settledGainDb (const EngineSettings& settings, float leftDb, float rightDb,
+                                       float leftSign = 1.0f, float rightSign = 1.0f)
 {
     MultibandEngine engine;
     engine.prepare (rate, settings);
-    const float levels[] = { juce::Decibels::decibelsToGain (leftDb, -200.0f),
-                             juce::Decibels::decibelsToGain (rightDb, -200.0f) };
+    const float levels[] = { leftSign * juce::Decibels::decibelsToGain (leftDb, -200.0f),
+                             rightSign * juce::Decibels::decibelsToGain (rightDb, -200.0f) };
 
     // Three seconds: more than nine of the slowest time constants (250 ms).
     juce::AudioBuffer<float> buffer (2, (int)(3 * rate));
@@ -178,4 +180,70 @@ TEST (CompressionCharacter, AModeChangeMorphsThroughTheMiddleMode)
     engine.process (rest);
     EXPECT_EQ (engine.getCharacter().kneeDb, 0.0f);
     EXPECT_EQ (engine.getCharacter().maxBoostDb, 30.0f);
+}
+
+namespace
+{
+/** The gain change, in dB, that a sine of the given frequency and peak
+    level settles at: the output's RMS over the input's, over the last half
+    second of three. */
+float settledSineGainDb (const EngineSettings& settings, float frequency, float levelDb)
+{
+    MultibandEngine engine;
+    engine.prepare (rate, settings);
+    const auto amplitude = juce::Decibels::decibelsToGain (levelDb, -200.0f);
+    juce::AudioBuffer<float> buffer (2, (int)(3 * rate));
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+            buffer.setSample (
+                c, i,
+                amplitude * (float)std::sin (2.0 * juce::MathConstants<double>::pi * frequency * i / rate));
+
+    engine.updateSettings (settings);
+    engine.process (buffer);
+    const auto window = (int)(0.5 * rate);
+    const auto rms = buffer.getRMSLevel (0, buffer.getNumSamples() - window, window);
+    return juce::Decibels::gainToDecibels (rms / (amplitude * std::sqrt (0.5f)), -300.0f);
+}
+} // namespace
+
+TEST (Dynamics, MidAndHighBandsUseTheirOwnThresholds)
+{
+    // A sine well inside one band. PUNCH: ratio 5 down, 3 up, 6 dB knee;
+    // mid thresholds -21 / -39 dB, high -24 / -42 dB (3 and 6 dB below the
+    // low band's). The detector's ripple on a sine reads a little below the
+    // peak, hence the wider tolerance.
+    const struct
+    {
+        const char* band;
+        float frequency, levelDb, expectedDb;
+    } cases[] = {
+        { "mid", 1000.0f, -9.0f, -9.6f },   // 12 dB over -21: cut 0.8 x 12
+        { "mid", 1000.0f, -51.0f, 8.0f },   // 12 dB under -39: boost 2/3 x 12
+        { "high", 9000.0f, -12.0f, -9.6f }, // 12 dB over -24
+        { "high", 9000.0f, -54.0f, 8.0f },  // 12 dB under -42
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (settledSineGainDb (compressionSettings (1.0f), c.frequency, c.levelDb), c.expectedDb,
+                     0.25f)
+            << c.band << " band at " << c.levelDb << " dB";
+}
+
+TEST (Dynamics, TheLinkReadsMagnitudesWhateverTheSign)
+{
+    // A loud channel of either sign lowers a quiet one of either sign by
+    // as much as it lowers itself.
+    for (const auto loudSign : { 1.0f, -1.0f })
+    {
+        for (const auto quietSign : { 1.0f, -1.0f })
+        {
+            SCOPED_TRACE (juce::String (loudSign) + " / " + juce::String (quietSign));
+            const auto [loud, quiet] =
+                settledGainDb (compressionSettings (1.0f), -6.0f, -50.0f, loudSign, quietSign);
+            EXPECT_NEAR (loud, -9.6f, toleranceDb);
+            EXPECT_NEAR (quiet, loud, 1.0e-4f);
+        }
+    }
 }
