@@ -107,6 +107,7 @@ TEST (LowPassDesign, HasUnityDcGainAndClampsItsCutoff)
 
     // Above 0.45 times the rate the design stops at 0.45 times the rate...
     EXPECT_EQ (design (22050.0, 12000.0f), design (22050.0, 9922.5f));
+    EXPECT_EQ (design (20000.0, 9500.0f), design (20000.0, 9000.0f)); // 0.475 of the rate
     EXPECT_EQ (design (8000.0, 1.0e9f), design (8000.0, 3600.0f));
     // ...and below 0.00001 times the rate at that.
     EXPECT_EQ (design (44100.0, 0.0f), design (44100.0, 0.4f));

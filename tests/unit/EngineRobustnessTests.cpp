@@ -189,3 +189,66 @@ TEST (EngineSettingsRecord, NonFiniteSettingsKeepTheOutputFinite)
         EXPECT_TRUE (allFinite (processed (engine, makeNoise (2, 3000, 8), settings))) << "field " << field;
     }
 }
+
+TEST (EngineRates, RatesNoEngineRunsAtFallBackAndStayFinite)
+{
+    const struct
+    {
+        double announced, expected;
+    } cases[] = {
+        { std::numeric_limits<double>::quiet_NaN(), 44100.0 },
+        { -48000.0, 44100.0 },
+        { std::numeric_limits<double>::infinity(), 44100.0 },
+        { 2.0e7, 44100.0 },
+        { 0.0, 0.0 }, // no time passes: ramps and glides are instant
+        { 1.0e-3, 1.0e-3 },
+        { 24000.0, 24000.0 }, // the high crossover's limit, 12 kHz, is the Nyquist frequency
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.announced);
+        auto settings = busySettings();
+        settings.highCrossover = 12000.0f;
+        MultibandEngine engine;
+        engine.prepare (c.announced, settings);
+        EXPECT_EQ (engine.getSampleRate(), c.expected);
+
+        // Every setting moves, the crossovers too, on loud noise.
+        auto output = processed (engine, makeNoise (2, 4096, 31, 2.0f), settings);
+        settings.lowCrossover = 900.0f;
+        settings.mode = 0.0f;
+        settings.output = 24.0f;
+        output = processed (engine, output, settings);
+        EXPECT_TRUE (allFinite (output));
+    }
+}
+
+TEST (EngineRates, APrepareDuringAGlideStartsAfresh)
+{
+    auto settings = busySettings();
+    MultibandEngine used;
+    used.prepare (48000.0, settings);
+    settings.lowCrossover = 700.0f;
+    settings.highCrossover = 9000.0f;
+    processed (used, makeNoise (2, 300, 32), settings);
+    ASSERT_GT (used.getGlideSamplesLeft(), 0);
+
+    // Prepared again in the middle of the glide, at another rate.
+    used.prepare (44100.0, settings);
+    EXPECT_EQ (used.getGlideSamplesLeft(), 0);
+    LowPassKernel low, high;
+    EXPECT_EQ (used.getCoefficients (0), designLowPass (low, 44100.0, 700.0f));
+    EXPECT_EQ (used.getCoefficients (1), designLowPass (high, 44100.0, 9000.0f));
+
+    // From then on it sounds exactly like an engine that never ran.
+    MultibandEngine fresh;
+    fresh.prepare (44100.0, settings);
+    const auto input = makeNoise (2, 5000, 33);
+    const auto a = processed (used, input, settings);
+    const auto b = processed (fresh, input, settings);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << c << ", " << i;
+}

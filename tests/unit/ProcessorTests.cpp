@@ -213,6 +213,48 @@ TEST (Processor, BypassGlidesToTheDelayedInputWhateverTheSettings)
     EXPECT_TRUE (allFinite (resumed));
 }
 
+TEST (Processor, LeavingBypassGlidesBackToExactlyTheProcessedSound)
+{
+    // One instance is bypassed for a while, the other never; the bands'
+    // dynamics keep running through the bypass, so 30 ms after it ends both
+    // sound exactly the same again. (Without the crusher, whose hold phase
+    // would otherwise differ.)
+    GruxProcessor bypassedOnce, reference;
+    for (auto* p : { &bypassedOnce, &reference })
+    {
+        setBusyParameters (*p);
+        setPlain (*p, "bitcrush", 0.0f);
+        p->prepareToPlay (44100.0, 512);
+    }
+
+    const auto before = makeNoise (2, 44100, 19), during = makeNoise (2, 22050, 20),
+               after = makeNoise (2, 22050, 21);
+    run (bypassedOnce, before, Callback::normal);
+    run (reference, before, Callback::normal);
+    run (bypassedOnce, during, Callback::bypassed);
+    run (reference, during, Callback::normal);
+    const auto resumed = run (bypassedOnce, after, Callback::normal);
+    const auto expected = run (reference, after, Callback::normal);
+
+    const auto differenceAt = [&] (int i)
+    {
+        return std::max (std::abs (resumed.getSample (0, i) - expected.getSample (0, i)),
+                         std::abs (resumed.getSample (1, i) - expected.getSample (1, i)));
+    };
+
+    float firstMs = 0.0f, lastMs = 0.0f;
+    for (int i = 0; i < 44; ++i)
+        firstMs = std::max (firstMs, differenceAt (i));
+    for (int i = 1280; i < 1323; ++i)
+        lastMs = std::max (lastMs, differenceAt (i));
+
+    EXPECT_GT (firstMs, 0.05f);         // it starts from the dry sound...
+    EXPECT_LT (lastMs, firstMs * 0.1f); // ...moves steadily over...
+
+    for (int i = 1323; i < after.getNumSamples(); ++i) // ...and lands exactly after 30 ms
+        ASSERT_EQ (differenceAt (i), 0.0f) << i;
+}
+
 TEST (Processor, HandlesEmptyBlocksAndBlocksLongerThanAnnounced)
 {
     GruxProcessor reference, odd;

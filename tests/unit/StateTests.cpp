@@ -136,6 +136,12 @@ TEST (State, DamagedOrForeignBlocksChangeNothing)
     const auto truncated = [&goodBlock] (size_t bytes)
     { return juce::MemoryBlock (goodBlock.getData(), bytes); };
 
+    // The block's very last byte, where the closing zero belongs, is the
+    // start of a UTF-8 sequence that never finishes, and the length field
+    // claims it as text.
+    auto unfinishedAtTheEnd = xmlBlock (good, (uint32_t)good.size() + 1);
+    static_cast<uint8_t*> (unfinishedAtTheEnd.getData())[unfinishedAtTheEnd.getSize() - 1] = 0xc3;
+
     const Case cases[] = {
         { "size 0", goodBlock, 0 },
         { "negative size", goodBlock, -5 },
@@ -156,6 +162,7 @@ TEST (State, DamagedOrForeignBlocksChangeNothing)
                                             "2")),
           {} },
         { "a UTF-8 lead byte before the end tag", xmlBlock (stateXml ("GRUX_STATE", "2\xe2")), {} },
+        { "the block's last byte starts a UTF-8 sequence", unfinishedAtTheEnd, {} },
     };
 
     for (const auto& c : cases)
