@@ -124,3 +124,19 @@ TEST (EditorSize, AHostImposedShapeNeverCropsThePanel)
     EXPECT_EQ (image.getPixelAt (3, 300), image.getPixelAt (423, 300));
     EXPECT_EQ (image.getPixelAt (3, 300).getAlpha(), 255);
 }
+
+TEST (EditorLifetime, OpensAndClosesAHundredTimes)
+{
+    // Run under AddressSanitizer, its leak checker reports anything a
+    // hundred editors leave behind.
+    GruxProcessor processor;
+
+    for (int i = 0; i < 100; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->setBoundsConstrained ({ 0, 0, 405 + i * 5, 2000 });
+    }
+
+    EXPECT_EQ (processor.getActiveEditor(), nullptr);
+}

@@ -168,3 +168,76 @@ TEST_P (HostedEditorWindow, DoubleClickOnAFaderResetsIt)
 INSTANTIATE_TEST_SUITE_P (TwoWindowSizes, HostedEditorWindow, testing::Values (405, 800),
                           [] (const auto& info) { return juce::String (info.param).toStdString() + "wide"; });
 } // namespace
+
+namespace
+{
+/** The process's resident memory, in kilobytes. */
+long residentKilobytes()
+{
+    juce::StringArray lines;
+    juce::File ("/proc/self/status").readLines (lines);
+
+    for (const auto& line : lines)
+        if (line.startsWith ("VmRSS:"))
+            return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+
+    return 0;
+}
+} // namespace
+
+TEST (HostedEditorLifetime, OpensAndClosesAHundredTimesAndSurvivesANewSampleRate)
+{
+    PluginHost host;
+    auto instance = host.load (GRUX_TEST_VST3, {}, 44100.0, 512);
+    instance->prepareToPlay (44100.0, 512);
+
+    const auto openAndClose = [&instance]
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        pumpMessages (5);
+        editor.reset();
+        pumpMessages (5);
+    };
+
+    // The first few settle caches (fonts, images); after them a hundred more
+    // must not keep taking memory.
+    for (int i = 0; i < 5; ++i)
+        openAndClose();
+
+    const auto before = residentKilobytes();
+    for (int i = 0; i < 100; ++i)
+        openAndClose();
+    EXPECT_LT (residentKilobytes() - before, 8 * 1024) << "kB grown over a hundred editors";
+
+    // The host re-prepares at another rate while the editor is open; the
+    // editor keeps working and the plug-in keeps processing.
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    pumpMessages (200);
+    instance->prepareToPlay (96000.0, 256);
+    pumpMessages (200);
+
+    // An impulse comes out after the crossover's 256 samples.
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    buffer.setSample (0, 0, 1.0f);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < 512; start += 256)
+    {
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, 256);
+        instance->processBlock (block, midi);
+    }
+    EXPECT_GT (buffer.getMagnitude (0, 250, 12), 0.3f);
+
+    FakeInput input;
+    ASSERT_TRUE (input.isAvailable());
+    auto& mode = *instance->getParameters()[10];
+    const auto scale = (float)editor->getWidth() / 900.0f;
+    input.click (editor->getScreenPosition() + (juce::Point<float> (686.0f, 1320.0f) * scale).roundToInt());
+    EXPECT_EQ (mode.getValue(), 1.0f); // DESTROY
+    editor.reset();
+}
