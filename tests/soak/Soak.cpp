@@ -126,7 +126,7 @@ public:
         float level = 0.1f, previousLevel = 0.1f;
         struct Recent
         {
-            double start;
+            double end; // of the block, in seconds of audio
             Limits limits;
         };
         std::deque<Recent> recent;
@@ -164,8 +164,8 @@ public:
             // What this block may reach: the loudest input and the widest
             // settings of the last tenth of a second (the ramps take 30 ms,
             // the filters remember 513 samples).
-            recent.push_back ({ seconds, limits });
-            while (recent.front().start < seconds - 0.1)
+            recent.push_back ({ seconds + length / rate, limits });
+            while (recent.front().end < seconds - 0.1)
                 recent.pop_front();
             auto widest = limits;
             for (const auto& r : recent)
