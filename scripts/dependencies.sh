@@ -8,7 +8,7 @@ grux_packages=(
     juce-modules-source lv2-dev libflac-dev libjack-jackd2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-format xvfb xauth fonts-dejavu-core libx11-dev libxtst-dev
-    g++-aarch64-linux-gnu qemu-user
+    g++-aarch64-linux-gnu qemu-user clang libclang-rt-14-dev
 )
 
 # Installs those of the given packages that are missing.

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, builds everything (plug-in,
-# tools, tests, benchmarks), runs the test suite, then runs the unit tests
-# again in an AddressSanitizer build. Safe to run again: only what changed is
-# rebuilt.
+# tools, tests, benchmarks), runs the test suite, then the unit and editor
+# tests again with AddressSanitizer and UndefinedBehaviorSanitizer, a few
+# seconds of each fuzz target, and the thread test with ThreadSanitizer. Safe
+# to run again: only what changed is rebuilt.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${GRUX_BUILD_DIR:-$root/build}"
-asan_build="${GRUX_ASAN_BUILD_DIR:-$root/build-asan}"
+sanitizer_build="${GRUX_SANITIZER_BUILD_DIR:-$root/build-sanitizers}"
+thread_build="${GRUX_THREAD_BUILD_DIR:-$root/build-tsan}"
 jobs="${GRUX_JOBS:-$(nproc)}"
 
 source "$root/scripts/dependencies.sh"
@@ -17,9 +19,18 @@ cmake --build "$build" --parallel "$jobs"
 # Editors and windows need a display; a virtual one is enough.
 xvfb-run -a ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
 
-# Out-of-bounds reads and leaks in the plug-in's own code (the state loader's
-# fuzzing, the editor's controls and windows) fail this run.
-cmake -S "$root" -B "$asan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRUX_SANITIZER=address
-cmake --build "$asan_build" --parallel "$jobs" --target grux_tests grux_editor_tests
-ASAN_OPTIONS=detect_leaks=1 xvfb-run -a "$asan_build/tests/grux_tests" --gtest_brief=1
-ASAN_OPTIONS=detect_leaks=1 xvfb-run -a "$asan_build/tests/grux_editor_tests" --gtest_brief=1
+# Out-of-bounds reads, leaks and undefined behaviour in the plug-in's own
+# code (the state loader's fuzzing, the editor's controls and windows), then
+# a few seconds of each fuzz target, in one Clang build with both sanitizers.
+source "$root/scripts/sanitizers.sh"
+grux_configure_sanitizer_build "$sanitizer_build"
+cmake --build "$sanitizer_build" --parallel "$jobs" \
+    --target grux_tests grux_editor_tests grux_fuzz_state grux_fuzz_processing
+xvfb-run -a "$sanitizer_build/tests/grux_tests" --gtest_brief=1
+xvfb-run -a "$sanitizer_build/tests/grux_editor_tests" --gtest_brief=1
+ctest --test-dir "$sanitizer_build" -R '^fuzz_' --output-on-failure
+
+# Data races: the audio thread, automation, state and the editor all at once.
+grux_configure_thread_sanitizer_build "$thread_build"
+cmake --build "$thread_build" --parallel "$jobs" --target grux_thread_tests
+"$thread_build/tests/grux_thread_tests" --gtest_brief=1
