@@ -21,6 +21,29 @@ bool holdsValidUtf8Text (const void* data, int sizeInBytes)
     return juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + 8, textBytes);
 }
 
+/** XML forbids an attribute twice in one element. JUCE reads such a block,
+    but its parameters take one of the two values while the saved tree keeps
+    the other, so the block would not load the same way twice: it counts as
+    damaged. */
+bool repeatsAnAttribute (const juce::XmlElement& element)
+{
+    juce::StringArray names;
+
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+    {
+        if (names.contains (element.getAttributeName (i)))
+            return true;
+
+        names.add (element.getAttributeName (i));
+    }
+
+    for (const auto* child : element.getChildIterator())
+        if (repeatsAnAttribute (*child))
+            return true;
+
+    return false;
+}
+
 void dropNaNValues (juce::ValueTree& state)
 {
     for (auto child : state)
@@ -36,7 +59,7 @@ juce::ValueTree StateBlock::read (const void* data, int sizeInBytes, const juce:
 
     const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
 
-    if (xml == nullptr || !xml->hasTagName (stateType.toString()))
+    if (xml == nullptr || !xml->hasTagName (stateType.toString()) || repeatsAnAttribute (*xml))
         return {};
 
     auto state = juce::ValueTree::fromXml (*xml);

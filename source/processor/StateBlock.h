@@ -7,7 +7,8 @@
 namespace StateBlock
 {
 /** The state tree held by a block, or an invalid tree when the block is
-    damaged, foreign, or its root is not of `stateType` (letter case aside).
+    damaged (an element naming an attribute twice counts as damaged),
+    foreign, or its root is not of `stateType` (letter case aside).
 
     Values that read as NaN are removed from the tree, so the parameters
     they belong to fall back to their defaults instead of becoming NaN. */

@@ -4,6 +4,7 @@
 // any length with any sample values, prepare at any rate, release. Every
 // sample that comes out must be finite.
 
+#include "JuceOnce.h"
 #include "processor/GruxProcessor.h"
 
 #include <cmath>
@@ -52,7 +53,7 @@ void checkFinite (const juce::AudioBuffer<float>& buffer)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static const juce::ScopedJuceInitialiser_GUI juce;
+    initialiseJuceOnce();
 
     GruxProcessor processor;
     juce::AudioBuffer<float> buffer (2, 8192);

@@ -2,6 +2,7 @@
 // read outside the block or leave a parameter that is not finite or outside
 // its range, and what loads must save and load again to the same values.
 
+#include "JuceOnce.h"
 #include "processor/GruxProcessor.h"
 
 #include <cmath>
@@ -28,7 +29,7 @@ void checkParameters (GruxProcessor& processor)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static const juce::ScopedJuceInitialiser_GUI juce;
+    initialiseJuceOnce();
 
     GruxProcessor processor;
     processor.setStateInformation (data, (int)std::min<size_t> (size, 1 << 24));
