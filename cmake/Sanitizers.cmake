@@ -12,7 +12,12 @@ if(GRUX_SANITIZER)
             message(FATAL_ERROR "GRUX_SANITIZER takes address, undefined or thread (comma-separated), not '${GRUX_SANITIZER}'")
         endif()
     endforeach()
-    add_compile_options(-fsanitize=${GRUX_SANITIZER} -fno-omit-frame-pointer -g)
+    # Line tables are all a report's stack needs, and much quicker to build.
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        add_compile_options(-fsanitize=${GRUX_SANITIZER} -fno-omit-frame-pointer -gline-tables-only)
+    else()
+        add_compile_options(-fsanitize=${GRUX_SANITIZER} -fno-omit-frame-pointer -g)
+    endif()
     add_link_options(-fsanitize=${GRUX_SANITIZER})
 endif()
 
@@ -22,3 +27,27 @@ if(GRUX_FUZZ)
     endif()
     add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+
+# Instrumenting JUCE's graphics, windowing and device modules costs most of a
+# sanitizer build's time and checks code that only ever runs on the message
+# thread and is not ours. They are compiled plainly; the sanitizers' run-time
+# still watches every allocation. The modules our code leans on for state,
+# parameters, threads and audio (core, events, data structures, audio basics,
+# audio processors) stay instrumented. Call after JUCE has been found.
+function(grux_instrument_only_the_core)
+    if(NOT GRUX_SANITIZER AND NOT GRUX_FUZZ)
+        return()
+    endif()
+
+    foreach(source IN ITEMS
+            juce_gui_basics/juce_gui_basics.cpp
+            juce_gui_extra/juce_gui_extra.cpp
+            juce_graphics/juce_graphics.cpp
+            juce_audio_utils/juce_audio_utils.cpp
+            juce_audio_devices/juce_audio_devices.cpp
+            juce_audio_formats/juce_audio_formats.cpp
+            juce_audio_processors/juce_audio_processors_ara.cpp
+            juce_audio_processors/juce_audio_processors_lv2_libs.cpp)
+        set_source_files_properties("${JUCE_MODULES_DIR}/${source}" PROPERTIES COMPILE_OPTIONS "-fno-sanitize=all")
+    endforeach()
+endfunction()
