@@ -169,6 +169,10 @@ for format in VST3 LV2; do
     lua_step show "$session" grux
     echo "  $format parameters as Ardour's controls hold them after reopening:" \
         "$(grep -E '^[a-zA-Z]+ [-0-9.e+]+$' "$work/logs/lua-show-$format.log" | tr '\n' ' ')"
+    if [ "$format" = LV2 ]; then
+        echo "  (Ardour 7.3 keeps its own value for each LV2 property, 0 until Ardour sets it; the plug-in's"
+        echo "   reports of its values do not reach those controls. See the README.)"
+    fi
 
     export_session "$session" grux "$work/$format-reopened.wav"
     same_audio "$format: export after reopening and saving equals the reference" \
