@@ -55,7 +55,11 @@ cp -R "$lv2" "$HOME/.lv2/"
 echo "Work folder: $work"
 
 failures=0
-pass() { echo "PASS  $*"; }
+passes=0
+pass() {
+    echo "PASS  $*"
+    passes=$((passes + 1))
+}
 fail() {
     echo "FAIL  $*"
     failures=$((failures + 1))
@@ -121,7 +125,7 @@ lua_step record "$base" grux 4
 LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q -f "$HOME/.vst3/GRUX.vst3"
 recorded=("$base"/interchange/*/audiofiles/*.wav)
 [ ${#recorded[@]} -eq 2 ] || { echo "expected two recorded files, found ${#recorded[@]}" >&2; exit 1; }
-length="$(soxi -s "${recorded[0]}")"
+length="$(soxi -s "${recorded[0]}" 2> /dev/null)"
 content=$((length - 2 * pad))
 
 # Material with loud and quiet passages, different on each side, surrounded
@@ -199,9 +203,6 @@ for format in VST3 LV2; do
 done
 
 echo
-if [ "$failures" -eq 0 ]; then
-    echo "All Ardour checks passed. Files: $work"
-else
-    echo "$failures Ardour check(s) failed. Files: $work"
-    exit 1
-fi
+echo "Files: $work"
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
