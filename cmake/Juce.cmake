@@ -42,14 +42,25 @@ function(grux_fix_lv2_uri target uri)
     endif()
 endfunction()
 
-# The LV2 bundle's labels for stepped parameters are corrected after JUCE
-# writes its description (see FixLv2ScalePoints.cmake). POST_BUILD commands
-# run in the order they are added, so this runs after JUCE's own.
-function(grux_fix_lv2_scale_points target)
+# The LV2 bundle's description is corrected and completed after JUCE writes
+# it (see FixLv2Description.cmake): the labels of stepped parameters, empty
+# maintainer addresses, and what JUCE leaves out: the plug-in class
+# (PLUGIN_CLASS), units (UNITS id=unit ...), logarithmic parameters
+# (LOGARITHMIC id ...) and whole-number ones (INTEGER id ...). POST_BUILD
+# commands run in the order they are added, so this runs after JUCE's own.
+function(grux_fix_lv2_description target)
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "PLUGIN_CLASS" "UNITS;LOGARITHMIC;INTEGER")
+
     if(TARGET ${target}_LV2)
+        foreach(list_name IN ITEMS UNITS LOGARITHMIC INTEGER)
+            string(REPLACE ";" "," ${list_name} "${ARG_${list_name}}")
+        endforeach()
+
         add_custom_command(TARGET ${target}_LV2 POST_BUILD
             COMMAND "${CMAKE_COMMAND}" "-DTTL=$<TARGET_FILE_DIR:${target}_LV2>/dsp.ttl"
-                    -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/FixLv2ScalePoints.cmake"
+                    "-DPLUGIN_CLASS=${ARG_PLUGIN_CLASS}" "-DUNITS=${UNITS}"
+                    "-DLOGARITHMIC=${LOGARITHMIC}" "-DINTEGER=${INTEGER}"
+                    -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/FixLv2Description.cmake"
             VERBATIM)
     endif()
 endfunction()

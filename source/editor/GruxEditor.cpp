@@ -44,6 +44,38 @@ void GruxEditor::paint (juce::Graphics& g)
 
 void GruxEditor::resized()
 {
+    fitPanel();
+}
+
+void GruxEditor::moved()
+{
+    fitPanel();
+}
+
+void GruxEditor::parentSizeChanged()
+{
+    fitPanel();
+}
+
+juce::Rectangle<int> GruxEditor::visibleArea() const
+{
+    // Some wrappers give the editor the size its constrainer asks for even
+    // where the host's window is smaller: the LV2 wrapper, in a host window
+    // of another shape, makes the editor taller than the window and pushes
+    // it up. Only the part inside the parent can be seen.
+    if (const auto* parent = getParentComponent())
+    {
+        const auto seen = getLocalBounds().getIntersection (getLocalArea (parent, parent->getLocalBounds()));
+
+        if (!seen.isEmpty())
+            return seen;
+    }
+
+    return getLocalBounds();
+}
+
+void GruxEditor::fitPanel()
+{
     // The panel keeps its design bounds; only its transform follows the window.
     // An empty window (which the constrainer never proposes, but a caller of
     // setSize may) keeps the last transform instead of one that cannot be
@@ -51,7 +83,8 @@ void GruxEditor::resized()
     if (panel == nullptr || getWidth() <= 0 || getHeight() <= 0)
         return;
 
-    const auto width = (float)getWidth(), height = (float)getHeight();
+    const auto area = visibleArea().toFloat();
+    const auto width = area.getWidth(), height = area.getHeight();
     const auto designWidth = (float)Panel::designWidth, designHeight = (float)Panel::designHeight;
 
     // Our own size rules keep the ratio to within a pixel's rounding, and the
@@ -60,8 +93,8 @@ void GruxEditor::resized()
     // fit whole and centred, on whole pixels so that it stays crisp.
     const auto widthScale = width / designWidth;
     const auto scale = designHeight * widthScale <= height + 1.0f ? widthScale : height / designHeight;
-    const auto left = (float)juce::roundToInt ((width - designWidth * scale) * 0.5f);
-    const auto top = (float)juce::roundToInt ((height - designHeight * scale) * 0.5f);
+    const auto left = area.getX() + (float)juce::roundToInt ((width - designWidth * scale) * 0.5f);
+    const auto top = area.getY() + (float)juce::roundToInt ((height - designHeight * scale) * 0.5f);
 
     panel->setTransform (juce::AffineTransform::scale (scale).translated (left, top));
 }

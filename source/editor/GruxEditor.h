@@ -7,7 +7,8 @@ class GruxProcessor;
 /** The plug-in window. It owns the one Panel, which is drawn at a fixed design
     size, and scales it as a whole to whatever size the window has: the width
     sets the scale, unless a host imposes a window of another shape, in which
-    case the whole panel is fitted in and centred. */
+    case the whole panel is fitted into the part of the window in view and
+    centred there. */
 class GruxEditor : public juce::AudioProcessorEditor
 {
 public:
@@ -18,8 +19,14 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void moved() override;
+    void parentSizeChanged() override;
 
 private:
+    /** The part of the editor that its parent leaves in view. */
+    juce::Rectangle<int> visibleArea() const;
+    void fitPanel();
+
     std::unique_ptr<Panel> panel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GruxEditor)

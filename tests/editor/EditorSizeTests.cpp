@@ -140,3 +140,34 @@ TEST (EditorLifetime, OpensAndClosesAHundredTimes)
 
     EXPECT_EQ (processor.getActiveEditor(), nullptr);
 }
+
+// JUCE's LV2 wrapper hands the editor the host window's size through the
+// editor's own size rules, so in a window of another shape the editor comes
+// out taller than the window and sticks out of it. The panel must still be
+// whole inside the window.
+TEST (EditorSize, AWrapperThatConstrainsTheEditorPastTheWindowStillShowsTheWholePanel)
+{
+    GruxProcessor processor;
+    GruxEditor editor (processor);
+    juce::Component window;
+    window.addAndMakeVisible (editor);
+    window.setVisible (true);
+
+    for (const auto& size : { juce::Point<int> (426, 630), { 600, 700 }, { 990, 1000 } })
+    {
+        SCOPED_TRACE (size.toString());
+        window.setSize (size.x, size.y);
+        editor.setBoundsConstrained ({ size.x, size.y }); // what the LV2 wrapper does
+
+        const auto* panel = findPanel (editor);
+        const auto inWindow = window.getLocalArea (panel, panel->getLocalBounds());
+        EXPECT_TRUE (window.getLocalBounds().expanded (1).contains (inWindow)) << inWindow.toString();
+        EXPECT_NEAR (juce::jmax (inWindow.getWidth() - size.x, inWindow.getHeight() - size.y), 0, 1);
+
+        // The controls are where they are drawn.
+        const auto knobCentre = window.getLocalPoint (panel, juce::Point<int> (175, 623));
+        const auto* atKnob = window.getComponentAt (knobCentre);
+        ASSERT_NE (atKnob, nullptr) << knobCentre.toString();
+        EXPECT_EQ (atKnob->getName(), "Amount");
+    }
+}
