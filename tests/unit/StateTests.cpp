@@ -164,7 +164,8 @@ TEST (State, DamagedOrForeignBlocksChangeNothing)
         { "a UTF-8 lead byte before the end tag", xmlBlock (stateXml ("GRUX_STATE", "2\xe2")), {} },
         { "the block's last byte starts a UTF-8 sequence", unfinishedAtTheEnd, {} },
         { "an attribute given twice",
-          xmlBlock ("<GRUX_STATE><PARAM id=\"amount\" value=\"1\" value=\"2\"/></GRUX_STATE>"), {} },
+          xmlBlock ("<GRUX_STATE><PARAM id=\"amount\" value=\"1\" value=\"2\"/></GRUX_STATE>"),
+          {} },
     };
 
     for (const auto& c : cases)
