@@ -29,10 +29,11 @@ struct RunOutput
     float lowPassHigh[maxRunLength];
 };
 
-/** All lanes share one pair of kernels (the stored halves, 257 taps each). */
-template <typename Isa, int width, int runLength>
-void filterWithSharedKernels (const float* history, const float* lowKernel, const float* highKernel,
-                              float* lowPassLow, float* lowPassHigh) noexcept
+/** Both filters for `runLength` lanes, the taps coming from `Taps`: tap m
+    of group g of each filter (`low`/`high` (m, g)) and the centre tap of
+    lane k (`lowCentre`/`highCentre` (k)). */
+template <typename Isa, int width, int runLength, typename Taps>
+void filterRun (const float* history, const Taps& taps, float* lowPassLow, float* lowPassHigh) noexcept
 {
     using F = typename Isa::F;
     constexpr std::size_t groups = runLength / width;
@@ -47,14 +48,12 @@ void filterWithSharedKernels (const float* history, const float* lowKernel, cons
     {
         const float* newer = history + 2 * lowPassCentreTap - m; // d(m)
         const float* older = history + m;                        // d(512 - m)
-        const F lowCoefficient = Isa::fill (lowKernel[m]);
-        const F highCoefficient = Isa::fill (highKernel[m]);
 
         for (std::size_t g = 0; g < groups; ++g)
         {
             const F pair = Isa::add (Isa::load (newer + g * width), Isa::load (older + g * width));
-            lowSums[g] = Isa::add (lowSums[g], Isa::mul (lowCoefficient, pair));
-            highSums[g] = Isa::add (highSums[g], Isa::mul (highCoefficient, pair));
+            lowSums[g] = Isa::add (lowSums[g], Isa::mul (taps.low (m, g), pair));
+            highSums[g] = Isa::add (highSums[g], Isa::mul (taps.high (m, g), pair));
         }
     }
 
@@ -67,57 +66,41 @@ void filterWithSharedKernels (const float* history, const float* lowKernel, cons
     for (int k = 0; k < runLength; ++k)
     {
         const float centre = history[lowPassCentreTap + k];
-        lowPassLow[k] = centre * lowKernel[lowPassCentreTap] + lowPassLow[k];
-        lowPassHigh[k] = centre * highKernel[lowPassCentreTap] + lowPassHigh[k];
+        lowPassLow[k] = centre * taps.lowCentre (k) + lowPassLow[k];
+        lowPassHigh[k] = centre * taps.highCentre (k) + lowPassHigh[k];
     }
 }
+
+/** All lanes share one pair of kernels (the stored halves, 257 taps each). */
+template <typename Isa, int width>
+struct SharedTaps
+{
+    const float *lowKernel, *highKernel;
+
+    typename Isa::F low (int m, std::size_t) const noexcept { return Isa::fill (lowKernel[m]); }
+    typename Isa::F high (int m, std::size_t) const noexcept { return Isa::fill (highKernel[m]); }
+    float lowCentre (int) const noexcept { return lowKernel[lowPassCentreTap]; }
+    float highCentre (int) const noexcept { return highKernel[lowPassCentreTap]; }
+};
 
 /** Every lane has kernels of its own, as while the coefficients glide:
     tap m of lane k is at laneKernels[m * maxRunLength + k]. */
-template <typename Isa, int width, int runLength>
-void filterWithLaneKernels (const float* history, const float* lowKernels, const float* highKernels,
-                            float* lowPassLow, float* lowPassHigh) noexcept
+template <typename Isa, int width>
+struct LaneTaps
 {
-    using F = typename Isa::F;
-    constexpr std::size_t groups = runLength / width;
-    static_assert (groups * width == runLength);
+    const float *lowKernels, *highKernels;
 
-    F lowSums[groups], highSums[groups];
-
-    for (std::size_t g = 0; g < groups; ++g)
-        lowSums[g] = highSums[g] = Isa::fill (0.0f);
-
-    for (int m = 0; m < lowPassCentreTap; ++m)
+    typename Isa::F low (int m, std::size_t g) const noexcept
     {
-        const float* newer = history + 2 * lowPassCentreTap - m;
-        const float* older = history + m;
-        const float* lowTaps = lowKernels + m * maxRunLength;
-        const float* highTaps = highKernels + m * maxRunLength;
-
-        for (std::size_t g = 0; g < groups; ++g)
-        {
-            const F pair = Isa::add (Isa::load (newer + g * width), Isa::load (older + g * width));
-            lowSums[g] = Isa::add (lowSums[g], Isa::mul (Isa::load (lowTaps + g * width), pair));
-            highSums[g] = Isa::add (highSums[g], Isa::mul (Isa::load (highTaps + g * width), pair));
-        }
+        return Isa::load (lowKernels + m * maxRunLength + (int)g * width);
     }
-
-    for (std::size_t g = 0; g < groups; ++g)
+    typename Isa::F high (int m, std::size_t g) const noexcept
     {
-        Isa::store (lowPassLow + g * width, lowSums[g]);
-        Isa::store (lowPassHigh + g * width, highSums[g]);
+        return Isa::load (highKernels + m * maxRunLength + (int)g * width);
     }
-
-    const float* lowCentres = lowKernels + lowPassCentreTap * maxRunLength;
-    const float* highCentres = highKernels + lowPassCentreTap * maxRunLength;
-
-    for (int k = 0; k < runLength; ++k)
-    {
-        const float centre = history[lowPassCentreTap + k];
-        lowPassLow[k] = centre * lowCentres[k] + lowPassLow[k];
-        lowPassHigh[k] = centre * highCentres[k] + lowPassHigh[k];
-    }
-}
+    float lowCentre (int k) const noexcept { return lowKernels[lowPassCentreTap * maxRunLength + k]; }
+    float highCentre (int k) const noexcept { return highKernels[lowPassCentreTap * maxRunLength + k]; }
+};
 
 /** Steps one gliding kernel (257 taps) once per sample of a run and lays
     each sample's taps out as the lanes of `laneKernels` (tap m of lane k at
@@ -195,15 +178,17 @@ Kernels kernelsFor() noexcept
                  float* high) noexcept
              {
                  for (int start = 0; start < maxRunLength; start += piece)
-                     filterWithSharedKernels<Isa, width, piece> (history + start, lowKernel, highKernel,
-                                                                 low + start, high + start);
+                     filterRun<Isa, width, piece> (history + start,
+                                                   SharedTaps<Isa, width> { lowKernel, highKernel },
+                                                   low + start, high + start);
              },
              [] (const float* history, const float* lowKernels, const float* highKernels, float* low,
                  float* high) noexcept
              {
                  for (int start = 0; start < maxRunLength; start += piece)
-                     filterWithLaneKernels<Isa, width, piece> (
-                         history + start, lowKernels + start, highKernels + start, low + start, high + start);
+                     filterRun<Isa, width, piece> (
+                         history + start, LaneTaps<Isa, width> { lowKernels + start, highKernels + start },
+                         low + start, high + start);
              } };
 }
 

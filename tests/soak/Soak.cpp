@@ -11,6 +11,7 @@
 // 1 when one failed (the first failure is printed), 2 for a usage error.
 
 #include "PluginHost.h"
+#include "ResidentMemory.h"
 
 #include <cmath>
 #include <deque>
@@ -53,18 +54,6 @@ Options parse (int argc, char** argv)
     }
 
     return options;
-}
-
-long residentKilobytes()
-{
-    juce::StringArray lines;
-    juce::File ("/proc/self/status").readLines (lines);
-
-    for (const auto& line : lines)
-        if (line.startsWith ("VmRSS:"))
-            return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
-
-    return 0;
 }
 
 /** The settings that bound the output: the most the upward compression

@@ -6,6 +6,7 @@
 #include "FakeInput.h"
 #include "ParameterRecorder.h"
 #include "PluginHost.h"
+#include "ResidentMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -167,22 +168,6 @@ TEST_P (HostedEditorWindow, DoubleClickOnAFaderResetsIt)
 
 INSTANTIATE_TEST_SUITE_P (TwoWindowSizes, HostedEditorWindow, testing::Values (405, 800),
                           [] (const auto& info) { return juce::String (info.param).toStdString() + "wide"; });
-} // namespace
-
-namespace
-{
-/** The process's resident memory, in kilobytes. */
-long residentKilobytes()
-{
-    juce::StringArray lines;
-    juce::File ("/proc/self/status").readLines (lines);
-
-    for (const auto& line : lines)
-        if (line.startsWith ("VmRSS:"))
-            return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
-
-    return 0;
-}
 } // namespace
 
 TEST (HostedEditorLifetime, OpensAndClosesAHundredTimesAndSurvivesANewSampleRate)
