@@ -84,6 +84,9 @@ bool PluginHost::isVst3Bundle (const juce::File& bundle)
 
 juce::AudioPluginFormat& PluginHost::lv2Format()
 {
+#if !JUCE_PLUGINHOST_LV2
+    throw HostError ("this build of grux-host loads VST3 plug-ins only");
+#else
     if (lv2 == nullptr)
     {
         // JUCE's LV2 hosting reads every bundle in the standard folders when it
@@ -96,6 +99,7 @@ juce::AudioPluginFormat& PluginHost::lv2Format()
     }
 
     return *lv2;
+#endif
 }
 
 bool PluginHost::looksLikeUri (const juce::String& text)
