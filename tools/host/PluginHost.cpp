@@ -39,6 +39,19 @@ private:
     std::optional<juce::String> previous;
 };
 
+/** JUCE's Windows VST3 hosting loads the module file inside a bundle, not the
+    bundle folder around it. */
+juce::File vst3ModuleToLoad (const juce::File& bundle)
+{
+#if JUCE_WINDOWS
+    if (bundle.isDirectory())
+        return bundle.getChildFile ("Contents")
+            .getChildFile (JUCE_64BIT ? "x86_64-win" : "x86-win")
+            .getChildFile (bundle.getFileName());
+#endif
+    return bundle;
+}
+
 juce::String describe (const juce::PluginDescription& d)
 {
     return "\"" + d.name + "\" (" + d.fileOrIdentifier + ")";
@@ -138,7 +151,7 @@ juce::OwnedArray<juce::PluginDescription> PluginHost::findPlugins (const juce::S
 void PluginHost::findInBundle (juce::OwnedArray<juce::PluginDescription>& result, const juce::File& bundle)
 {
     if (isVst3Bundle (bundle))
-        vst3.findAllTypesForFile (result, bundle.getFullPathName());
+        vst3.findAllTypesForFile (result, vst3ModuleToLoad (bundle).getFullPathName());
     else if (isLv2Bundle (bundle))
         findInLv2Bundle (result, bundle);
     else
