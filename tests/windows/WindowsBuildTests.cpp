@@ -73,10 +73,15 @@ Run run (const juce::StringArray& command)
 /** Runs a program of the Windows build under Wine. */
 Run runWindows (const juce::String& program, const juce::StringArray& arguments)
 {
-    juce::StringArray command { juce::SystemStats::getEnvironmentVariable ("GRUX_WINE", "wine"),
+    // A program that hangs under Wine fails its test instead of the run.
+    juce::StringArray command { "timeout", "300",
+                                juce::SystemStats::getEnvironmentVariable ("GRUX_WINE", "wine"),
                                 windowsPath (windowsBuild().getChildFile (program)) };
     command.addArray (arguments);
-    return run (command);
+    auto result = run (command);
+    // Windows programs end their lines with CR LF.
+    result.output = result.output.removeCharacters ("\r");
+    return result;
 }
 
 Run runLinux (const juce::String& program, const juce::StringArray& arguments)
@@ -253,10 +258,11 @@ TEST_F (WindowsBuild, RenderUnderWineEqualsTheLinuxRender)
         ASSERT_TRUE (allFinite (windowsAudio.samples));
         const auto difference = largestDifference (linuxAudio, windowsAudio);
         std::cout << "[ render   ] " << c.name << ": largest difference " << difference << "\n";
-        // Both builds run the same instructions on the same processor; only
-        // the C libraries' mathematical functions (used in the filter design)
-        // may round differently, by a unit in the last place.
-        EXPECT_LE (difference, 1.0e-6f);
+        // Both builds run the same instructions on the same processor and
+        // agree to the bit; only the C libraries' mathematical functions
+        // (used in the filter design) may one day round differently, which
+        // moves the output by a few units of single precision at most.
+        EXPECT_LE (difference, 4.0f * std::numeric_limits<float>::epsilon());
         largest = std::max (largest, difference);
     }
 
@@ -300,6 +306,8 @@ TEST_F (WindowsBuild, EditorSnapshotUnderWineMatchesTheLinuxSnapshot)
     std::cout << "[ snapshot ] " << differing << " of " << (int)pixels
               << " pixels differ by more than 24 of 255, "
               << "mean difference " << total / pixels << "\n";
-    EXPECT_LT (differing / pixels, 0.01);
-    EXPECT_LT (total / pixels, 1.0);
+    // Measured here: 0.15 % of the pixels, mean difference 0.11. A missing
+    // image, control or font would move several percent.
+    EXPECT_LT (differing / pixels, 0.005);
+    EXPECT_LT (total / pixels, 0.5);
 }

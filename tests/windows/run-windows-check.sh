@@ -33,16 +33,19 @@ export WINEPREFIX="$windows_build/wine-prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "Making a Wine prefix in $WINEPREFIX"
-    "$wine" wineboot --init >"$windows_build/wineboot.log" 2>&1 || {
-        cat "$windows_build/wineboot.log"
-        exit 1
-    }
-fi
-# One Wine server for the whole run, started apart from the tests so that it
-# holds none of their output pipes open.
+# One Wine server, and the services a Windows session starts, for the whole
+# run: started here, apart from the tests, so that none of them holds a test's
+# output pipe open (one left running by an earlier run is ended first).
+mkdir -p "$WINEPREFIX"
+/usr/lib/wine/wineserver -k 2>/dev/null || true
 /usr/lib/wine/wineserver -p
 trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "Making a Wine prefix in $WINEPREFIX"
+fi
+"$wine" wineboot --init >"$windows_build/wineboot.log" 2>&1 || {
+    cat "$windows_build/wineboot.log"
+    exit 1
+}
 
 GRUX_WINDOWS_BUILD="$windows_build" GRUX_WINE="$wine" "$linux_build/tests/grux_windows_tests" --gtest_brief=1
