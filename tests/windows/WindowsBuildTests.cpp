@@ -307,8 +307,8 @@ TEST_F (WindowsBuild, EditorSnapshotUnderWineMatchesTheLinuxSnapshot)
               << " pixels differ by more than 24 of 255, "
               << "mean difference " << total / pixels << "\n";
     // Measured here: 0.15 % of the pixels (the percent signs and the edges
-    // of a few letters), mean difference 0.11. A missing
-    // image, control or font would move several percent.
+    // of a few letters), mean difference 0.11. A missing image, control or
+    // font would move several percent.
     EXPECT_LT (differing / pixels, 0.005);
     EXPECT_LT (total / pixels, 0.5);
 }
