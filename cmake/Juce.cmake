@@ -8,6 +8,15 @@ if(GRUX_JUCE_DIR)
     add_subdirectory("${GRUX_JUCE_DIR}" "${CMAKE_BINARY_DIR}/juce" EXCLUDE_FROM_ALL)
     set(GRUX_SYSTEM_JUCE FALSE)
 else()
+    # Cross-compiling, the system's JUCE is still the build machine's: its
+    # modules are sources, and its juceaide runs the build-time steps. The
+    # target's search paths do not lead there, so it is named directly.
+    if(CMAKE_CROSSCOMPILING AND NOT JUCE_DIR)
+        file(GLOB GRUX_HOST_JUCE_DIRS LIST_DIRECTORIES true /usr/lib/*/cmake/JUCE-* /usr/lib/cmake/JUCE-*)
+        list(SORT GRUX_HOST_JUCE_DIRS COMPARE NATURAL ORDER DESCENDING)
+        list(GET GRUX_HOST_JUCE_DIRS 0 GRUX_HOST_JUCE_DIR)
+        set(JUCE_DIR "${GRUX_HOST_JUCE_DIR}" CACHE PATH "The build machine's JUCE CMake package" FORCE)
+    endif()
     find_package(JUCE CONFIG REQUIRED)
     set(GRUX_SYSTEM_JUCE TRUE)
 endif()
@@ -18,6 +27,27 @@ message(STATUS "GRUX: building against JUCE ${JUCE_VERSION}")
 set(GRUX_JUCE_SYSTEM_LIBRARIES "")
 if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
     set(GRUX_JUCE_SYSTEM_LIBRARIES juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+endif()
+
+# Debian's JUCE also drops its bundled zlib, libpng and libjpeg on Windows.
+# zlib comes with the cross toolchain (libz-mingw-w64-dev); static builds of
+# libpng and libjpeg are made by scripts/build-windows.sh into the folder
+# GRUX_WINDOWS_LIBRARIES names (include/ and lib/).
+if(WIN32 AND GRUX_SYSTEM_JUCE)
+    set(GRUX_WINDOWS_LIBRARIES "" CACHE PATH "Static Windows builds of libpng and libjpeg (include/, lib/)")
+    set(GRUX_WINDOWS_IMAGE_ARCHIVES
+        "${GRUX_WINDOWS_LIBRARIES}/lib/libpng16.a"
+        "${GRUX_WINDOWS_LIBRARIES}/lib/libjpeg.a")
+    foreach(archive IN LISTS GRUX_WINDOWS_IMAGE_ARCHIVES)
+        if(NOT EXISTS "${archive}")
+            message(FATAL_ERROR "GRUX: ${archive} is missing. Build for Windows with scripts/build-windows.sh, "
+                                "which makes these libraries and sets GRUX_WINDOWS_LIBRARIES.")
+        endif()
+    endforeach()
+    add_library(grux_windows_image_libraries INTERFACE)
+    target_include_directories(grux_windows_image_libraries SYSTEM INTERFACE "${GRUX_WINDOWS_LIBRARIES}/include")
+    target_link_libraries(grux_windows_image_libraries INTERFACE ${GRUX_WINDOWS_IMAGE_ARCHIVES} z)
+    set(GRUX_JUCE_SYSTEM_LIBRARIES grux_windows_image_libraries)
 endif()
 
 # Configuration shared by every target that compiles JUCE modules.

@@ -34,3 +34,33 @@ grux_install_packages() {
 grux_install_dependencies() {
     grux_install_packages "${grux_packages[@]}"
 }
+
+# The Windows cross-build: the mingw-w64 compilers (POSIX threads) with their
+# zlib, dpkg-dev to unpack Debian's libpng and libjpeg sources, and Wine's
+# 64-bit loader to run what was built.
+grux_windows_packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine64)
+
+grux_install_windows_dependencies() {
+    grux_install_packages "${grux_windows_packages[@]}"
+}
+
+# Turns on Debian's source packages (deb-src) for the archives the binary
+# packages come from, when they are not on already.
+grux_enable_source_packages() {
+    if [[ "$(apt-cache showsrc "$1" 2>/dev/null)" == *"Package: "* ]]; then
+        return 0
+    fi
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo="sudo"
+    fi
+    echo "Enabling Debian source packages (deb-src) to fetch $1"
+    local list=/etc/apt/sources.list.d/grux-deb-src
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | $sudo tee "$list.sources" >/dev/null
+    fi
+    if [ -f /etc/apt/sources.list ]; then
+        sed -n 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list | $sudo tee "$list.list" >/dev/null
+    fi
+    $sudo apt-get update -q
+}

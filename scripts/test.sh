@@ -2,14 +2,16 @@
 # Runs every test: installs what is missing, builds everything (plug-in,
 # tools, tests, benchmarks), runs the test suite, then the unit and editor
 # tests again with AddressSanitizer and UndefinedBehaviorSanitizer, a few
-# seconds of each fuzz target, and the thread test with ThreadSanitizer. Safe
-# to run again: only what changed is rebuilt.
+# seconds of each fuzz target, the thread test with ThreadSanitizer, and
+# finally cross-builds the Windows VST3 and checks it under Wine. Safe to run
+# again: only what changed is rebuilt.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${GRUX_BUILD_DIR:-$root/build}"
 sanitizer_build="${GRUX_SANITIZER_BUILD_DIR:-$root/build-sanitizers}"
 thread_build="${GRUX_THREAD_BUILD_DIR:-$root/build-tsan}"
 jobs="${GRUX_JOBS:-$(nproc)}"
+export GRUX_JOBS="$jobs"
 
 source "$root/scripts/dependencies.sh"
 grux_install_dependencies
@@ -34,3 +36,12 @@ ctest --test-dir "$sanitizer_build" -R '^fuzz_' --output-on-failure
 grux_configure_thread_sanitizer_build "$thread_build"
 cmake --build "$thread_build" --parallel "$jobs" --target grux_thread_tests
 "$thread_build/tests/grux_thread_tests" --gtest_brief=1
+
+# The Windows VST3: cross-built into build-windows/, its module file checked,
+# and its audio and editor under Wine compared with this build's. Skipped,
+# saying why, only where the cross toolchain or Wine cannot be installed.
+windows_status=0
+"$root/tests/windows/run-windows-check.sh" "$build" || windows_status=$?
+if [ "$windows_status" -ne 0 ] && [ "$windows_status" -ne 77 ]; then
+    exit "$windows_status"
+fi

@@ -39,6 +39,19 @@ private:
     std::optional<juce::String> previous;
 };
 
+/** JUCE's Windows VST3 hosting loads the module file inside a bundle, not the
+    bundle folder around it. */
+juce::File vst3ModuleToLoad (const juce::File& bundle)
+{
+#if JUCE_WINDOWS
+    if (bundle.isDirectory())
+        return bundle.getChildFile ("Contents")
+            .getChildFile (JUCE_64BIT ? "x86_64-win" : "x86-win")
+            .getChildFile (bundle.getFileName());
+#endif
+    return bundle;
+}
+
 juce::String describe (const juce::PluginDescription& d)
 {
     return "\"" + d.name + "\" (" + d.fileOrIdentifier + ")";
@@ -84,6 +97,9 @@ bool PluginHost::isVst3Bundle (const juce::File& bundle)
 
 juce::AudioPluginFormat& PluginHost::lv2Format()
 {
+#if !JUCE_PLUGINHOST_LV2
+    throw HostError ("this build of grux-host loads VST3 plug-ins only");
+#else
     if (lv2 == nullptr)
     {
         // JUCE's LV2 hosting reads every bundle in the standard folders when it
@@ -96,6 +112,7 @@ juce::AudioPluginFormat& PluginHost::lv2Format()
     }
 
     return *lv2;
+#endif
 }
 
 bool PluginHost::looksLikeUri (const juce::String& text)
@@ -134,7 +151,7 @@ juce::OwnedArray<juce::PluginDescription> PluginHost::findPlugins (const juce::S
 void PluginHost::findInBundle (juce::OwnedArray<juce::PluginDescription>& result, const juce::File& bundle)
 {
     if (isVst3Bundle (bundle))
-        vst3.findAllTypesForFile (result, bundle.getFullPathName());
+        vst3.findAllTypesForFile (result, vst3ModuleToLoad (bundle).getFullPathName());
     else if (isLv2Bundle (bundle))
         findInLv2Bundle (result, bundle);
     else
