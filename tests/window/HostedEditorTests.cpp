@@ -187,15 +187,18 @@ TEST (HostedEditorLifetime, OpensAndClosesAHundredTimesAndSurvivesANewSampleRate
         pumpMessages (5);
     };
 
-    // The first few settle caches (fonts, images); after them a hundred more
-    // must not keep taking memory.
-    for (int i = 0; i < 5; ++i)
+    // The first few dozen fill caches (glyphs, images, the window system's)
+    // by several megabytes; after them a hundred more must not keep taking
+    // memory. One editor holds megabytes of artwork and its typefaces tens of
+    // kB, so leaking any of it shows; what remains is allocator and window
+    // system noise, up to about 20 kB per editor on a loaded machine.
+    for (int i = 0; i < 40; ++i)
         openAndClose();
 
     const auto before = residentKilobytes();
     for (int i = 0; i < 100; ++i)
         openAndClose();
-    EXPECT_LT (residentKilobytes() - before, 8 * 1024) << "kB grown over a hundred editors";
+    EXPECT_LT (residentKilobytes() - before, 4096) << "kB grown over a hundred editors";
 
     // The host re-prepares at another rate while the editor is open; the
     // editor keeps working and the plug-in keeps processing.
