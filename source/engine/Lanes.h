@@ -109,7 +109,6 @@ struct PlainIsa
         return map (a, b, [] (float x, float y) { return x > y ? x : y; });
     }
 
-    /** Lanes where a > b hold all ones, the others zero. */
     /** Rows become columns: afterwards a holds the first lane of each, and so on. */
     static void transpose (F& a, F& b, F& c, F& d) noexcept
     {
@@ -120,6 +119,7 @@ struct PlainIsa
                 columns[i]->v[j] = rows[j].v[i];
     }
 
+    /** Lanes where a > b hold all ones, the others zero. */
     static I greater (F a, F b) noexcept
     {
         return { { a.v[0] > b.v[0] ? -1 : 0, a.v[1] > b.v[1] ? -1 : 0, a.v[2] > b.v[2] ? -1 : 0,
@@ -160,10 +160,6 @@ struct PlainIsa
     {
         return map (a, b, [] (int32_t x, int32_t y) { return x | y; });
     }
-    static I add (I a, I b) noexcept
-    {
-        return map (a, b, [] (int32_t x, int32_t y) { return (int32_t)((uint32_t)x + (uint32_t)y); });
-    }
     static I shiftRight (I a, int count) noexcept
     {
         I r;
@@ -203,7 +199,7 @@ struct PlainIsa
     }
 
     /** 2^n for lanes holding whole numbers n of moderate size (|n| < 1000),
-        `magic` added to them beforehand (see roundToWhole). */
+        `magic` added to them beforehand (see `magic`). */
     static D powerOfTwo (D magicAdded) noexcept
     {
         D r;
@@ -264,7 +260,6 @@ struct Sse2Isa
     static I fill (int32_t x) noexcept { return _mm_set1_epi32 (x); }
     static I bitAnd (I a, I b) noexcept { return _mm_and_si128 (a, b); }
     static I bitOr (I a, I b) noexcept { return _mm_or_si128 (a, b); }
-    static I add (I a, I b) noexcept { return _mm_add_epi32 (a, b); }
     static I shiftRight (I a, int count) noexcept { return _mm_srl_epi32 (a, _mm_cvtsi32_si128 (count)); }
     static F toFloat (I a) noexcept { return _mm_cvtepi32_ps (a); }
 
@@ -337,7 +332,6 @@ struct NeonIsa
     static I fill (int32_t x) noexcept { return vdupq_n_s32 (x); }
     static I bitAnd (I a, I b) noexcept { return vandq_s32 (a, b); }
     static I bitOr (I a, I b) noexcept { return vorrq_s32 (a, b); }
-    static I add (I a, I b) noexcept { return vaddq_s32 (a, b); }
     static I shiftRight (I a, int count) noexcept
     {
         return vreinterpretq_s32_u32 (vshlq_u32 (vreinterpretq_u32_s32 (a), vdupq_n_s32 (-count)));

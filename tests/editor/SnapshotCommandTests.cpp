@@ -2,6 +2,7 @@
 // limits, and with arguments it must refuse without leaving a file behind.
 
 #include "ImageProbe.h"
+#include "ProgramRun.h"
 
 #include "editor/Panel.h"
 #include "processor/GruxProcessor.h"
@@ -34,15 +35,10 @@ Outcome runWithoutDisplay (const juce::StringArray& arguments)
     juce::StringArray commandLine { "env", "-u", "DISPLAY", snapshotCommand().getFullPathName() };
     commandLine.addArray (arguments);
 
-    juce::ChildProcess process;
+    const auto run = runProgram (commandLine, 60000);
     Outcome outcome;
-
-    if (!process.start (commandLine, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return outcome;
-
-    outcome.lines.addLines (process.readAllProcessOutput().trimEnd());
-    process.waitForProcessToFinish (60000);
-    outcome.exitCode = (int)process.getExitCode();
+    outcome.exitCode = run.exitCode;
+    outcome.lines.addLines (run.output.trimEnd());
     return outcome;
 }
 

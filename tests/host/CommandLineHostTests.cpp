@@ -2,6 +2,7 @@
 // partial output for bad input, exact audio for good input.
 
 #include "AudioFiles.h"
+#include "ProgramRun.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -10,24 +11,11 @@
 
 namespace
 {
-struct Run
-{
-    int exitCode;
-    juce::String output;
-};
-
-Run runHost (const juce::StringArray& arguments)
+ProgramRun runHost (const juce::StringArray& arguments)
 {
     juce::StringArray command { GRUX_TEST_HOST_EXE };
     command.addArray (arguments);
-    juce::ChildProcess process;
-
-    if (!process.start (command))
-        return { -1, "could not start " + command.joinIntoString (" ") };
-
-    const auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (120000);
-    return { (int)process.getExitCode(), output };
+    return runProgram (command, 120000);
 }
 
 /** A folder with a stereo noise WAV, a stereo noise FLAC and a text file. */

@@ -7,6 +7,7 @@
 // (Wine's 64-bit loader, in a prefix of its own).
 
 #include "AudioFiles.h"
+#include "ProgramRun.h"
 #include "TestSignals.h"
 #include "WindowsModuleFile.h"
 
@@ -52,43 +53,25 @@ juce::String windowsPath (const juce::File& file)
     return "Z:" + file.getFullPathName().replaceCharacter ('/', '\\');
 }
 
-struct Run
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
-Run run (const juce::StringArray& command)
-{
-    juce::ChildProcess process;
-
-    if (!process.start (command))
-        return { -1, "could not start " + command.joinIntoString (" ") };
-
-    const auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (300000);
-    return { (int)process.getExitCode(), output };
-}
-
 /** Runs a program of the Windows build under Wine. */
-Run runWindows (const juce::String& program, const juce::StringArray& arguments)
+ProgramRun runWindows (const juce::String& program, const juce::StringArray& arguments)
 {
     // A program that hangs under Wine fails its test instead of the run.
     juce::StringArray command { "timeout", "300",
                                 juce::SystemStats::getEnvironmentVariable ("GRUX_WINE", "wine"),
                                 windowsPath (windowsBuild().getChildFile (program)) };
     command.addArray (arguments);
-    auto result = run (command);
+    auto result = runProgram (command, 300000);
     // Windows programs end their lines with CR LF.
     result.output = result.output.removeCharacters ("\r");
     return result;
 }
 
-Run runLinux (const juce::String& program, const juce::StringArray& arguments)
+ProgramRun runLinux (const juce::String& program, const juce::StringArray& arguments)
 {
     juce::StringArray command { program };
     command.addArray (arguments);
-    return run (command);
+    return runProgram (command, 300000);
 }
 
 class WindowsBuild : public testing::Test
