@@ -190,15 +190,17 @@ TEST (HostedEditorLifetime, OpensAndClosesAHundredTimesAndSurvivesANewSampleRate
     // The first few dozen fill caches (glyphs, images, the window system's)
     // by several megabytes; after them a hundred more must not keep taking
     // memory. One editor holds megabytes of artwork and its typefaces tens of
-    // kB, so leaking any of it shows; what remains is allocator and window
-    // system noise, up to about 20 kB per editor on a loaded machine.
+    // kB, so leaking any of it shows. What the heap holds is measured, not
+    // the resident size, which steps up by an editor's artwork whenever the
+    // allocator starts keeping freed pages for reuse. Here the heap grows by
+    // about 2.5 kB per editor.
     for (int i = 0; i < 40; ++i)
         openAndClose();
 
-    const auto before = residentKilobytes();
+    const auto before = allocatedKilobytes();
     for (int i = 0; i < 100; ++i)
         openAndClose();
-    EXPECT_LT (residentKilobytes() - before, 4096) << "kB grown over a hundred editors";
+    EXPECT_LT (allocatedKilobytes() - before, 1024) << "kB of heap taken over a hundred editors";
 
     // The host re-prepares at another rate while the editor is open; the
     // editor keeps working and the plug-in keeps processing.
