@@ -3,6 +3,7 @@
 // open window takes while idle and while the host automates every parameter.
 // The window benchmarks need a display (xvfb-run gives a virtual one).
 
+#include "MessageLoop.h"
 #include "ThreadCpuTime.h"
 #include "XlibHostSetup.h"
 #include "editor/GruxEditor.h"
@@ -18,7 +19,7 @@ namespace
 {
 void runMessageLoop (int milliseconds)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    runMessageLoopFor (milliseconds);
 }
 
 void openEditorBench (benchmark::State& state)

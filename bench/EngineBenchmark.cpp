@@ -104,7 +104,7 @@ void crossoverAloneBench (benchmark::State& state)
         benchmark::DoNotOptimize (output.lowPassLow);
     }
 
-    const auto audioSeconds = (double)state.iterations() * crossover_kernels::maxRunLength / sampleRate;
+    const auto audioSeconds = (double)state.iterations() * maxRunLength / sampleRate;
     state.counters["realtime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
 }
 

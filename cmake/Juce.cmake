@@ -106,6 +106,17 @@ function(grux_add_windows_version_resource target)
     endif()
 endfunction()
 
+# Gives a library the headers and configuration of JUCE modules without
+# compiling them into it: each program that links the library compiles the
+# modules once, together with whatever else of JUCE it uses.
+function(grux_use_juce_modules target)
+    foreach(module IN LISTS ARGN)
+        target_include_directories(${target} SYSTEM PUBLIC $<TARGET_PROPERTY:${module},INTERFACE_INCLUDE_DIRECTORIES>)
+        target_compile_definitions(${target} PUBLIC $<TARGET_PROPERTY:${module},INTERFACE_COMPILE_DEFINITIONS>)
+        target_link_libraries(${target} INTERFACE juce::${module})
+    endforeach()
+endfunction()
+
 # Lets a target use a static library that compiled JUCE modules privately (the
 # plug-in's shared code, the hosting library) the way JUCE's format wrappers
 # do: with the library's headers and configuration, without compiling JUCE a

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, builds everything (plug-in,
-# tools, tests, benchmarks), runs the test suite, then the unit and editor
-# tests again with AddressSanitizer and UndefinedBehaviorSanitizer, a few
+# tools, tests, benchmarks), runs the test suite, then the engine, processor
+# and editor tests again with AddressSanitizer and UndefinedBehaviorSanitizer, a few
 # seconds of each fuzz target, the thread test with ThreadSanitizer, and
 # finally cross-builds the Windows VST3 and checks it under Wine. Safe to run
 # again: only what changed is rebuilt.
@@ -27,7 +27,8 @@ xvfb-run -a ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
 source "$root/scripts/sanitizers.sh"
 grux_configure_sanitizer_build "$sanitizer_build"
 cmake --build "$sanitizer_build" --parallel "$jobs" \
-    --target grux_tests grux_editor_tests grux_fuzz_state grux_fuzz_processing
+    --target grux_engine_tests grux_tests grux_editor_tests grux_fuzz_state grux_fuzz_processing
+"$sanitizer_build/tests/grux_engine_tests" --gtest_brief=1
 xvfb-run -a "$sanitizer_build/tests/grux_tests" --gtest_brief=1
 xvfb-run -a "$sanitizer_build/tests/grux_editor_tests" --gtest_brief=1
 ctest --test-dir "$sanitizer_build" -R '^fuzz_' --output-on-failure
@@ -41,7 +42,7 @@ cmake --build "$thread_build" --parallel "$jobs" --target grux_thread_tests
 # and its audio and editor under Wine compared with this build's. Skipped,
 # saying why, only where the cross toolchain or Wine cannot be installed.
 windows_status=0
-"$root/tests/windows/run-windows-check.sh" "$build" || windows_status=$?
+"$root/tests/win64/run-windows-check.sh" "$build" || windows_status=$?
 if [ "$windows_status" -ne 0 ] && [ "$windows_status" -ne 77 ]; then
     exit "$windows_status"
 fi

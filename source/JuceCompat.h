@@ -4,10 +4,35 @@
 // spot so that the rest of the code reads the same under both.
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
+
+#if JUCE_MAJOR_VERSION >= 8
+namespace juce::detail
+#else
+namespace juce
+#endif
+{
+// Defined by juce_events for its own event loops; declared by hand because
+// no public header declares it.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace compat
 {
+/** Delivers the next pending message or window event, if there is one;
+    false when there was nothing to do. What JUCE's own loops do at each
+    turn, for programs that run the loop themselves (the plug-in never runs
+    a modal loop, so JUCE's runDispatchLoopUntil is not compiled in). */
+inline bool dispatchNextPendingMessage()
+{
+#if JUCE_MAJOR_VERSION >= 8
+    return juce::detail::dispatchNextMessageOnSystemQueue (true);
+#else
+    return juce::dispatchNextMessageOnSystemQueue (true);
+#endif
+}
+
 /** A font of the given typeface and height in JUCE units, with extra kerning. */
 inline juce::Font fontFromTypeface (const juce::Typeface::Ptr& typeface, float height, float kerning = 0.0f)
 {

@@ -18,16 +18,9 @@ namespace
     constexpr float plotTop = 14.0f;       // where a response of 1 is drawn
     constexpr float largestDrawnResponse = 1.1f;
 
-    struct HandleRange
-    {
-        const char* parameterId;
-        float minimum, maximum, defaultValue;
-    };
-
-    constexpr HandleRange handleRanges[] = {
-        { "lowCrossover", 40.0f, 1000.0f, 120.0f },
-        { "highCrossover", 1500.0f, 12000.0f, 6200.0f },
-    };
+    /** The parameters of the low and the high handle. */
+    const ParameterSpec* const handleParameters[] = { &parameter_table::lowCrossover,
+                                                      &parameter_table::highCrossover };
 
     /** How high a response is drawn: its magnitude, capped a little above unity.
         A response that is not a number (from a rate no engine runs at) lies flat. */
@@ -48,13 +41,13 @@ juce::String formatFrequency (float frequency)
 Crossover::Crossover (GruxProcessor& processorToShow, const Typefaces& typefacesToUse)
     : processor (processorToShow)
     , typefaces (typefacesToUse)
-    , lowAttachment (parameterById (processor, handleRanges[lowHandle].parameterId),
+    , lowAttachment (parameterOf (lowHandle),
                      [this] (float frequency)
                      {
                          lowFrequency = frequency;
                          updateKernels();
                      })
-    , highAttachment (parameterById (processor, handleRanges[highHandle].parameterId),
+    , highAttachment (parameterOf (highHandle),
                       [this] (float frequency)
                       {
                           highFrequency = frequency;
@@ -103,7 +96,7 @@ juce::ParameterAttachment& Crossover::attachmentOf (Handle handle)
 
 juce::RangedAudioParameter& Crossover::parameterOf (Handle handle) const
 {
-    return parameterById (processor, handleRanges[handle].parameterId);
+    return parameterFor (processor, *handleParameters[handle]);
 }
 
 void Crossover::mouseDown (const juce::MouseEvent& event)
@@ -151,7 +144,7 @@ void Crossover::mouseDoubleClick (const juce::MouseEvent& event)
     if (isContextMenuClick (event) || dragging)
         return;
 
-    attachmentOf (activeHandle).setValueAsCompleteGesture (handleRanges[activeHandle].defaultValue);
+    attachmentOf (activeHandle).setValueAsCompleteGesture (defaultValueOf (parameterOf (activeHandle)));
 }
 
 void Crossover::setFrequencyFromPosition (const juce::MouseEvent& event)
@@ -161,9 +154,9 @@ void Crossover::setFrequencyFromPosition (const juce::MouseEvent& event)
     const auto x = event.mods.isShiftDown()
                        ? frequencyToX (dragStartFrequency) + (event.position.x - dragStartX) * fineDragScale
                        : event.position.x;
-    const auto& range = handleRanges[activeHandle];
+    const auto& range = parameterOf (activeHandle).getNormalisableRange();
     attachmentOf (activeHandle)
-        .setValueAsPartOfGesture (juce::jlimit (range.minimum, range.maximum, xToFrequency (x)));
+        .setValueAsPartOfGesture (juce::jlimit (range.start, range.end, xToFrequency (x)));
 }
 
 void Crossover::designKernels()

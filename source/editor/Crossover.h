@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CrossoverResponse.h"
 #include "DrawingKit.h"
+#include "engine/CrossoverResponse.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -62,8 +62,8 @@ private:
 
     GruxProcessor& processor;
     const Typefaces& typefaces;
-    float lowFrequency = 120.0f;
-    float highFrequency = 6200.0f;
+    float lowFrequency = 0.0f; // both set by the attachments' first reports
+    float highFrequency = 0.0f;
     float dragStartX = 0.0f;
     float dragStartFrequency = 0.0f;
     double sampleRate = 44100.0;

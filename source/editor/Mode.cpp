@@ -11,28 +11,26 @@ namespace
 }
 
 Mode::Mode (GruxProcessor& processor, const Typefaces& typefaces)
-    : smoothButton ("SMOOTH", typefaces)
-    , punchButton ("PUNCH", typefaces)
-    , destroyButton ("DESTROY", typefaces)
+    : parameter (parameterFor (processor, parameter_table::mode))
+    , choiceNames (parameter.getAllValueStrings())
+    , smoothButton (choiceNames[0], typefaces)
+    , punchButton (choiceNames[1], typefaces)
+    , destroyButton (choiceNames[2], typefaces)
     , buttons { &smoothButton, &punchButton, &destroyButton }
-    , attachment (parameterById (processor, "mode"), [this] (float value) { showChoice (value); })
+    , attachment (parameter, [this] (float value) { showChoice (value); })
 {
     setName ("Compression character");
     setTitle (getName());
 
-    auto& parameter = parameterById (processor, "mode");
-
     for (size_t i = 0; i < buttons.size(); ++i)
     {
         buttons[i]->onClick = [this, i] { attachment.setValueAsCompleteGesture ((float)i); };
-        buttons[i]->onContextMenu = [this, &parameter] { showHostMenuForParameter (*this, parameter); };
+        buttons[i]->onContextMenu = [this] { showHostMenuForParameter (*this, parameter); };
         addAndMakeVisible (*buttons[i]);
     }
 
     attachment.sendInitialUpdate();
 }
-
-Mode::~Mode() = default;
 
 void Mode::showChoice (float value)
 {
@@ -41,6 +39,13 @@ void Mode::showChoice (float value)
 
     for (size_t i = 0; i < buttons.size(); ++i)
         buttons[i]->setToggleState ((int)i == currentIndex, juce::dontSendNotification);
+}
+
+juce::String Mode::getCurrentName() const
+{
+    // An index outside the choices names nothing.
+    return juce::isPositiveAndBelow (currentIndex, choiceNames.size()) ? choiceNames[currentIndex]
+                                                                       : juce::String();
 }
 
 void Mode::resized()

@@ -18,16 +18,19 @@ class Mode : public juce::Component
 {
 public:
     Mode (GruxProcessor& processor, const Typefaces& typefaces);
-    ~Mode() override;
 
     void resized() override;
 
     /** The choice the parameter last reported (1 before the first report). */
     int getCurrentIndex() const noexcept { return currentIndex; }
+    /** The name of that choice, or nothing for an index outside the choices. */
+    juce::String getCurrentName() const;
 
 private:
     void showChoice (float value);
 
+    juce::RangedAudioParameter& parameter;
+    const juce::StringArray choiceNames; // the keys' captions, by index
     ModeButton smoothButton;
     ModeButton punchButton;
     ModeButton destroyButton;

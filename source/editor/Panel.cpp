@@ -13,30 +13,33 @@ constexpr int timerHz = 15;
 const juce::Rectangle<float> modePlate { 644.0f, 202.0f, 145.0f, 29.0f };
 const juce::Rectangle<int> modeNameRegion { 640, 198, 155, 38 };
 
-juce::String modeName (int index)
-{
-    const juce::StringArray names { "SMOOTH", "PUNCH", "DESTROY" };
-    return juce::isPositiveAndBelow (index, names.size()) ? names[index] : juce::String();
-}
 } // namespace
 
 GruxEditor::Panel::Panel (GruxProcessor& processorToShow)
     : processor (processorToShow)
     , knobImage (juce::ImageFileFormat::loadFrom (BinaryData::knob_png, BinaryData::knob_pngSize))
-    , amountKnob (parameterById (processor, "amount"), typefaces, controls::Control::knob, "AMOUNT",
-                  knobImage)
-    , bitcrushKnob (parameterById (processor, "bitcrush"), typefaces, controls::Control::knob, "BITCRUSH",
-                    knobImage)
-    , outputKnob (parameterById (processor, "output"), typefaces, controls::Control::knob, "OUTPUT",
-                  knobImage)
-    , upBar (parameterById (processor, "up"), typefaces, controls::Control::percentBar, "UP", {})
-    , downBar (parameterById (processor, "down"), typefaces, controls::Control::percentBar, "DOWN", {})
-    , lowGainBar (parameterById (processor, "lowGain"), typefaces, controls::Control::gainBar, "L", {})
-    , midGainBar (parameterById (processor, "midGain"), typefaces, controls::Control::gainBar, "M", {})
-    , highGainBar (parameterById (processor, "highGain"), typefaces, controls::Control::gainBar, "H", {})
-    , lowGainFader (parameterById (processor, "lowGain"), typefaces, controls::Control::gainFader, "L", {})
-    , midGainFader (parameterById (processor, "midGain"), typefaces, controls::Control::gainFader, "M", {})
-    , highGainFader (parameterById (processor, "highGain"), typefaces, controls::Control::gainFader, "H", {})
+    , amountKnob (parameterFor (processor, parameter_table::amount), typefaces, controls::Control::knob,
+                  "AMOUNT", knobImage)
+    , bitcrushKnob (parameterFor (processor, parameter_table::bitcrush), typefaces, controls::Control::knob,
+                    "BITCRUSH", knobImage)
+    , outputKnob (parameterFor (processor, parameter_table::output), typefaces, controls::Control::knob,
+                  "OUTPUT", knobImage)
+    , upBar (parameterFor (processor, parameter_table::up), typefaces, controls::Control::percentBar, "UP",
+             {})
+    , downBar (parameterFor (processor, parameter_table::down), typefaces, controls::Control::percentBar,
+               "DOWN", {})
+    , lowGainBar (parameterFor (processor, parameter_table::lowGain), typefaces, controls::Control::gainBar,
+                  "L", {})
+    , midGainBar (parameterFor (processor, parameter_table::midGain), typefaces, controls::Control::gainBar,
+                  "M", {})
+    , highGainBar (parameterFor (processor, parameter_table::highGain), typefaces, controls::Control::gainBar,
+                   "H", {})
+    , lowGainFader (parameterFor (processor, parameter_table::lowGain), typefaces,
+                    controls::Control::gainFader, "L", {})
+    , midGainFader (parameterFor (processor, parameter_table::midGain), typefaces,
+                    controls::Control::gainFader, "M", {})
+    , highGainFader (parameterFor (processor, parameter_table::highGain), typefaces,
+                     controls::Control::gainFader, "H", {})
     , crossover (processor, typefaces)
     , mode (processor, typefaces)
 {
@@ -103,8 +106,8 @@ void GruxEditor::Panel::paint (juce::Graphics& g)
 
     g.setColour (inkColour.withAlpha (0.75f));
     g.fillRoundedRectangle (modePlate, 3.0f);
-    drawScreenText (typefaces, g, modeName (mode.getCurrentIndex()), modePlate, 23.0f,
-                    juce::Colour (0xffa9b696), juce::Justification::centred);
+    drawScreenText (typefaces, g, mode.getCurrentName(), modePlate, 23.0f, juce::Colour (0xffa9b696),
+                    juce::Justification::centred);
 }
 
 void GruxEditor::Panel::timerCallback()

@@ -8,6 +8,7 @@
 
 #include "CompressionCharacter.h"
 #include "DecibelMath.h"
+#include "RunLength.h"
 
 namespace band_dynamics
 {
@@ -64,9 +65,6 @@ Smoothing detectorFor (double sampleRate) noexcept;
 
 /** A character's gain computers at a sample rate. */
 GainComputer gainComputerFor (const CompressionCharacter& character, double sampleRate) noexcept;
-
-/** The most samples one call handles. */
-inline constexpr int maxRunLength = 32;
 
 /** Per-sample inputs and outputs of a run, one row of band lanes per sample. */
 struct Run

@@ -11,14 +11,12 @@
 // instantiation for a wider instruction set can live in a file of its own.
 
 #include "LowPassDesign.h"
+#include "RunLength.h"
 
 #include <cstddef>
 
 namespace crossover_kernels
 {
-/** The most samples one run holds. */
-inline constexpr int maxRunLength = 32;
-
 /** A run's history: the 512 inputs before its first sample, then its own. */
 inline constexpr int historyLength = 2 * lowPassCentreTap + maxRunLength;
 

@@ -24,7 +24,7 @@ struct EngineSettings
     float mode = 0.0f;          // choice index: 0 smooth, 1 punch, 2 destroy
 };
 
-inline constexpr std::array<float EngineSettings::*, 11> engineSettingFields {
+inline constexpr std::array engineSettingFields {
     &EngineSettings::amount,       &EngineSettings::bitcrush,
     &EngineSettings::output,       &EngineSettings::up,
     &EngineSettings::down,         &EngineSettings::lowGain,

@@ -28,27 +28,17 @@ float sanitisedInput (float x) noexcept
     return std::clamp (finiteOrZero (x), -maxInputMagnitude, maxInputMagnitude);
 }
 
-float percentToFraction (float percent) noexcept
-{
-    return percent * 0.01f;
-}
-float decibelsToGain (float dB) noexcept
-{
-    return juce::Decibels::decibelsToGain (dB);
-}
+// Where each setting's ramp sits among the ramps.
+constexpr auto amountRamp = ramped_settings::indexOf (&EngineSettings::amount);
+constexpr auto bitcrushRamp = ramped_settings::indexOf (&EngineSettings::bitcrush);
+constexpr auto outputRamp = ramped_settings::indexOf (&EngineSettings::output);
+constexpr auto upRamp = ramped_settings::indexOf (&EngineSettings::up);
+constexpr auto downRamp = ramped_settings::indexOf (&EngineSettings::down);
+constexpr auto lowGainRamp = ramped_settings::indexOf (&EngineSettings::lowGain);
+constexpr auto midGainRamp = ramped_settings::indexOf (&EngineSettings::midGain);
+constexpr auto highGainRamp = ramped_settings::indexOf (&EngineSettings::highGain);
+constexpr auto modeRamp = ramped_settings::indexOf (&EngineSettings::mode);
 } // namespace
-
-struct MultibandEngine::RampTargets
-{
-    float amount, bitcrush, output, up, down, mode, lowGain, midGain, highGain;
-};
-
-MultibandEngine::RampTargets MultibandEngine::rampTargetsFor (const EngineSettings& s) noexcept
-{
-    return { percentToFraction (s.amount), percentToFraction (s.bitcrush), decibelsToGain (s.output),
-             percentToFraction (s.up),     percentToFraction (s.down),     s.mode,
-             decibelsToGain (s.lowGain),   decibelsToGain (s.midGain),     decibelsToGain (s.highGain) };
-}
 
 MultibandEngine::MultibandEngine() noexcept
     : character (characterForMode (1))
@@ -93,16 +83,12 @@ void MultibandEngine::prepare (double newSampleRate, const EngineSettings& unsaf
     characterCounter = 0;
 
     const auto rampLength = static_cast<int> (std::floor (rampSeconds * sampleRate));
-    const auto t = rampTargetsFor (settings);
-    amountRamp.snapTo (t.amount, rampLength);
-    bitcrushRamp.snapTo (t.bitcrush, rampLength);
-    outputRamp.snapTo (t.output, rampLength);
-    upRamp.snapTo (t.up, rampLength);
-    downRamp.snapTo (t.down, rampLength);
-    modeRamp.snapTo (t.mode, rampLength);
-    lowGainRamp.snapTo (t.lowGain, rampLength);
-    midGainRamp.snapTo (t.midGain, rampLength);
-    highGainRamp.snapTo (t.highGain, rampLength);
+
+    for (size_t i = 0; i < ramps.size(); ++i)
+    {
+        const auto& setting = ramped_settings::all[i];
+        ramps[i].snapTo (setting.rampedValue (settings.*setting.field), rampLength);
+    }
 
     lowCrossoverHz = settings.lowCrossover;
     highCrossoverHz = settings.highCrossover;
@@ -120,17 +106,12 @@ void MultibandEngine::prepare (double newSampleRate, const EngineSettings& unsaf
 void MultibandEngine::updateSettings (const EngineSettings& unsafeSettings) noexcept
 {
     const auto settings = withNonFiniteReplaced (unsafeSettings);
-    const auto t = rampTargetsFor (settings);
 
-    amountRamp.setTarget (t.amount);
-    bitcrushRamp.setTarget (t.bitcrush);
-    outputRamp.setTarget (t.output);
-    upRamp.setTarget (t.up);
-    downRamp.setTarget (t.down);
-    modeRamp.setTarget (t.mode);
-    lowGainRamp.setTarget (t.lowGain);
-    midGainRamp.setTarget (t.midGain);
-    highGainRamp.setTarget (t.highGain);
+    for (size_t i = 0; i < ramps.size(); ++i)
+    {
+        const auto& setting = ramped_settings::all[i];
+        ramps[i].setTarget (setting.rampedValue (settings.*setting.field));
+    }
 
     startGlideIfCrossoversMoved (settings);
 }
@@ -274,12 +255,12 @@ void MultibandEngine::finishRun (float* const* channels, int start, int length,
 
     for (int k = 0; k < length; ++k)
     {
-        amount[k] = amountRamp.next();
-        crush[k] = bitcrushRamp.next();
-        outputGain[k] = outputRamp.next();
-        run.upAmount[k] = upRamp.next();
-        run.downAmount[k] = downRamp.next();
-        const auto mode = modeRamp.next();
+        amount[k] = ramps[amountRamp].next();
+        crush[k] = ramps[bitcrushRamp].next();
+        outputGain[k] = ramps[outputRamp].next();
+        run.upAmount[k] = ramps[upRamp].next();
+        run.downAmount[k] = ramps[downRamp].next();
+        const auto mode = ramps[modeRamp].next();
 
         // Only the position within the update interval matters, so the
         // counter wraps there instead of running into overflow. A character
@@ -290,9 +271,9 @@ void MultibandEngine::finishRun (float* const* channels, int start, int length,
         characterCounter = (characterCounter + 1) % characterUpdateInterval;
         run.computers[k] = gainComputer;
 
-        run.bandGains[k][0] = lowGainRamp.next();
-        run.bandGains[k][1] = midGainRamp.next();
-        run.bandGains[k][2] = highGainRamp.next();
+        run.bandGains[k][0] = ramps[lowGainRamp].next();
+        run.bandGains[k][1] = ramps[midGainRamp].next();
+        run.bandGains[k][2] = ramps[highGainRamp].next();
         run.bandGains[k][3] = 0.0f;
 
         // The bands add up to the delayed input: low, mid between the two

@@ -5,6 +5,8 @@
 #include "CrossoverKernels.h"
 #include "EngineSettings.h"
 #include "LowPassDesign.h"
+#include "RampedSettings.h"
+#include "RunLength.h"
 #include "SettingRamp.h"
 #include "SimdPath.h"
 
@@ -55,22 +57,17 @@ public:
 
     // Read access for the tests and the display.
     double getSampleRate() const noexcept { return sampleRate; }
-    bool isPrepared() const noexcept { return prepared; }
     const LowPassKernel& getCoefficients (int set) const noexcept { return coeffs[(size_t)set]; }
     int getGlideSamplesLeft() const noexcept { return glideSamplesLeft; }
     const CompressionCharacter& getCharacter() const noexcept { return character; }
 
 private:
-    using Ramp = SettingRamp;
-
-    struct RampTargets;
-    static RampTargets rampTargetsFor (const EngineSettings& settings) noexcept;
     void updateCharacter (float mode) noexcept;
     void startGlideIfCrossoversMoved (const EngineSettings& settings) noexcept;
 
     static constexpr int ringSize = 1024;
     static constexpr int ringMask = ringSize - 1;
-    static constexpr int runLength = crossover_kernels::maxRunLength;
+    static constexpr int runLength = maxRunLength;
 
     template <typename Isa>
     void processChannelsFor (float* const* channels, int numChannels, int numSamples) noexcept;
@@ -127,6 +124,6 @@ private:
     // own: tap m of lane k at [m * runLength + k].
     std::array<std::array<float, (size_t)(lowPassCentreTap + 1) * runLength>, 2> laneKernels {};
     std::array<float, maxChannels> heldSamples {};
-    Ramp amountRamp, bitcrushRamp, outputRamp, upRamp, downRamp, modeRamp;
-    Ramp lowGainRamp, midGainRamp, highGainRamp;
+    // One per ramped setting, in the order of ramped_settings::all.
+    std::array<SettingRamp, ramped_settings::all.size()> ramps;
 };

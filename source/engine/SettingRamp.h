@@ -32,10 +32,6 @@ public:
     /** Advances by one sample; on the last step the value is exactly the target. */
     float next() noexcept { return smoothed.getNextValue(); }
 
-    float current() const noexcept { return smoothed.getCurrentValue(); }
-    float target() const noexcept { return smoothed.getTargetValue(); }
-    bool isRamping() const noexcept { return smoothed.isSmoothing(); }
-
     static bool isSameTarget (float a, float b) noexcept
     {
         if (!(std::isfinite (a) && std::isfinite (b)))

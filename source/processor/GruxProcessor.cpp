@@ -20,7 +20,7 @@ GruxProcessor::GruxProcessor()
     compat::syncStateWithParameters (parameters);
 
     for (size_t i = 0; i < rawValues.size(); ++i)
-        rawValues[i] = parameters.getRawParameterValue (ParameterIds::inOrder[i]);
+        rawValues[i] = parameters.getRawParameterValue (parameter_table::inOrder[i]->id);
 
     setLatencySamples (MultibandEngine::latencySamples);
 }
@@ -90,7 +90,7 @@ EngineSettings GruxProcessor::makeEngineSettings() const noexcept
     EngineSettings settings;
 
     for (size_t i = 0; i < rawValues.size(); ++i)
-        settings.*engineSettingFields[i] = rawValues[i]->load (std::memory_order_relaxed);
+        settings.*parameter_table::inOrder[i]->setting = rawValues[i]->load (std::memory_order_relaxed);
 
     return withNonFiniteReplaced (settings);
 }

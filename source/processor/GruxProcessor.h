@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParameterTable.h"
 #include "engine/MultibandEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -54,7 +55,7 @@ public:
 private:
     void runEngine (juce::AudioBuffer<float>& buffer, const EngineSettings& settings) noexcept;
 
-    std::array<std::atomic<float>*, 11> rawValues {};
+    std::array<std::atomic<float>*, numParameters> rawValues {};
     MultibandEngine engine;
     bool prepared = false;
 

@@ -44,6 +44,24 @@ bool repeatsAnAttribute (const juce::XmlElement& element)
     return false;
 }
 
+/** What the processor saves from a state must read back as the same state,
+    or a project saved after loading it would reopen with other values. JUCE
+    reads some damaged text (a tag name holding an overlong UTF-8 sequence,
+    for one) that its writer passes on as it is and its reader then refuses
+    as a whole: such a block counts as damaged. */
+bool readsBackTheSame (const juce::ValueTree& state)
+{
+    const auto xml = state.createXml();
+
+    if (xml == nullptr)
+        return false;
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    const auto reread = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int)block.getSize());
+    return reread != nullptr && juce::ValueTree::fromXml (*reread).isEquivalentTo (state);
+}
+
 void dropNaNValues (juce::ValueTree& state)
 {
     for (auto child : state)
@@ -64,5 +82,5 @@ juce::ValueTree StateBlock::read (const void* data, int sizeInBytes, const juce:
 
     auto state = juce::ValueTree::fromXml (*xml);
     dropNaNValues (state);
-    return state;
+    return readsBackTheSame (state) ? state : juce::ValueTree();
 }

@@ -7,8 +7,9 @@
 namespace StateBlock
 {
 /** The state tree held by a block, or an invalid tree when the block is
-    damaged (an element naming an attribute twice counts as damaged),
-    foreign, or its root is not of `stateType` (letter case aside).
+    damaged (an element naming an attribute twice, or a tree that would not
+    read back the same once saved, counts as damaged), foreign, or its root
+    is not of `stateType` (letter case aside).
 
     Values that read as NaN are removed from the tree, so the parameters
     they belong to fall back to their defaults instead of becoming NaN. */

@@ -68,8 +68,7 @@ int main()
                                                                 fast.lowPassHigh);
     mismatches += std::memcmp (&plain, &fast, sizeof (plain)) != 0;
 
-    static float plainLanes[257 * crossover_kernels::maxRunLength],
-        fastLanes[257 * crossover_kernels::maxRunLength];
+    static float plainLanes[257 * maxRunLength], fastLanes[257 * maxRunLength];
     float plainKernel[257], fastKernel[257];
     std::memcpy (plainKernel, low, sizeof (low));
     std::memcpy (fastKernel, low, sizeof (low));

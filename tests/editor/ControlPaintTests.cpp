@@ -1,6 +1,8 @@
 // What a control shows, read off its rendering the way a person reads it:
 // where the knob's pointer points and how many rows of a fader are lit.
 
+#include "ImageProbe.h"
+
 #include "editor/Control.h"
 #include "processor/GruxProcessor.h"
 
@@ -98,14 +100,51 @@ TEST_F (ControlPaint, FaderLightsItsRowsFromTheBottom)
         return lit;
     };
 
-    const std::pair<float, int> cases[] = {
-        { 0.0f, 0 }, { 0.5f, 12 }, { 0.52f, 12 }, { 0.75f, 18 }, { 1.0f, 24 }
-    };
+    // A value lights the rows it covers to the nearest row: +0.48 dB (0.52)
+    // stays at 12, +0.6 dB (0.525) reaches 13.
+    const std::pair<float, int> cases[] = { { 0.0f, 0 },   { 0.5f, 12 },  { 0.52f, 12 }, { 0.525f, 13 },
+                                            { 0.75f, 18 }, { 0.98f, 24 }, { 1.0f, 24 } };
 
     for (const auto& [normalised, rows] : cases)
     {
         SCOPED_TRACE (normalised);
         EXPECT_EQ (countLitRows (render ("lowGain", Control::gainFader, "L", normalised, 84, 350)), rows);
+    }
+}
+
+TEST_F (ControlPaint, ReadoutsRoundToTheDigitsShown)
+{
+    // A readout shows exactly what the nearer of two whole readings would:
+    // 45.67 % reads "46 %", never "45 %".
+    struct Case
+    {
+        const char* id;
+        Control::Style style;
+        const char* caption;
+        juce::Rectangle<int> size, readout;
+        float value, roundedTo, truncatedTo;
+    };
+
+    const Case cases[] = {
+        { "amount", Control::knob, "AMOUNT", { 220, 290 }, { 14, 231, 192, 40 }, 45.67f, 46.0f, 45.0f },
+        { "output", Control::knob, "OUTPUT", { 220, 290 }, { 14, 231, 192, 40 }, -3.46f, -3.5f, -3.4f },
+        { "up", Control::percentBar, "UP", { 700, 39 }, { 603, 0, 97, 39 }, 45.67f, 46.0f, 45.0f },
+        { "lowGain", Control::gainFader, "L", { 84, 350 }, { 0, 285, 84, 29 }, 0.67f, 0.7f, 0.6f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        const auto readoutAt = [&] (float value)
+        {
+            const auto normalised = processor.parameters.getParameter (c.id)->convertTo0to1 (value);
+            return render (c.id, c.style, c.caption, normalised, c.size.getWidth(), c.size.getHeight())
+                .getClippedImage (c.readout);
+        };
+
+        const auto shown = readoutAt (c.value);
+        EXPECT_EQ (countChangedPixels (shown, readoutAt (c.roundedTo)), 0);
+        EXPECT_GT (countChangedPixels (shown, readoutAt (c.truncatedTo)), 0);
     }
 }
 } // namespace

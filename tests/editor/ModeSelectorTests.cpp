@@ -2,6 +2,7 @@
 // a click asks the host for one complete change, and automation moves the
 // lit key without any click.
 
+#include "MessageLoop.h"
 #include "ParameterRecorder.h"
 #include "SyntheticMouse.h"
 
@@ -104,7 +105,7 @@ TEST_F (ModeSelector, HostAutomationMovesTheLitKey)
     host.join();
 
     for (int i = 0; i < 50 && selector->getCurrentIndex() != 0; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        runMessageLoopFor (10);
 
     EXPECT_EQ (litKeys (*selector), "SMOOTH");
     EXPECT_EQ (selector->getCurrentIndex(), 0);

@@ -3,6 +3,7 @@
 // change, the crossover display after the host re-prepares at a new rate, a
 // single knob under automation.
 
+#include "MessageLoop.h"
 #include "editor/Crossover.h"
 #include "editor/GruxEditor.h"
 #include "processor/GruxProcessor.h"
@@ -84,10 +85,7 @@ protected:
 
     void TearDown() override { panel->removeChildComponent (&spy); }
 
-    static void settle (int milliseconds)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-    }
+    static void settle (int milliseconds) { runMessageLoopFor (milliseconds); }
 
     static constexpr int attempts = 4;
 

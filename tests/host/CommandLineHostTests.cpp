@@ -18,13 +18,15 @@ ProgramRun runHost (const juce::StringArray& arguments)
     return runProgram (command, 120000);
 }
 
-/** A folder with a stereo noise WAV, a stereo noise FLAC and a text file. */
+/** A folder with a stereo noise WAV, a stereo noise FLAC, a WAV without
+    samples and a text file. */
 struct Files
 {
     Files()
     {
         folder.getFile().createDirectory();
         writeFloatWav (wav(), noise, 44100.0);
+        writeFloatWav (empty(), juce::AudioBuffer<float> (2, 0), 44100.0);
 
         juce::FlacAudioFormat flacFormat;
         std::unique_ptr<juce::AudioFormatWriter> writer (
@@ -38,6 +40,7 @@ struct Files
     juce::File wav() const { return folder.getFile().getChildFile ("in.wav"); }
     juce::File flac() const { return folder.getFile().getChildFile ("in.flac"); }
     juce::File text() const { return folder.getFile().getChildFile ("text.wav"); }
+    juce::File empty() const { return folder.getFile().getChildFile ("empty.wav"); }
     juce::File out() const { return folder.getFile().getChildFile ("out.wav"); }
 
     juce::AudioBuffer<float> noise = makeNoise (2, 3000, 51, 0.5f);
@@ -70,6 +73,8 @@ TEST (CommandLineHost, RefusesBadInputClearlyAndLeavesNoOutput)
           1,
           "does not exist" },
         { { "render", files.text().getFullPathName(), out }, 1, "cannot read" },
+        { { "render", files.empty().getFullPathName(), out }, 1, "it holds no audio" },
+        { { "bench", "--input", files.empty().getFullPathName(), "--seconds", "1" }, 1, "it holds no audio" },
         { { "render", in, out, "--set", "nosuch=1" }, 1, "unknown parameter ID 'nosuch'" },
         { { "render", in, out, "--set", "lowCrossover=5000" },
           1,
@@ -100,6 +105,17 @@ TEST (CommandLineHost, RefusesBadInputClearlyAndLeavesNoOutput)
         EXPECT_FALSE (files.out().exists());
         EXPECT_TRUE (files.wav().existsAsFile());
     }
+}
+
+TEST (CommandLineHost, ARunThatHangsIsKilledAtItsTimeout)
+{
+    // Otherwise a host that hangs on some input would hang the test suite.
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    const auto result = runProgram ({ "sleep", "60" }, 300);
+
+    EXPECT_EQ (result.exitCode, -1);
+    EXPECT_TRUE (result.output.contains ("did not finish within 300 ms")) << result.output;
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 30000.0);
 }
 
 TEST (CommandLineHost, HelpExplainsEveryCommand)

@@ -15,6 +15,32 @@ inline juce::AudioBuffer<float> makeNoise (int channels, int samples, int seed, 
     return buffer;
 }
 
+/** A unit impulse at the first sample of one channel. */
+inline juce::AudioBuffer<float> makeImpulse (int samples)
+{
+    juce::AudioBuffer<float> buffer (1, samples);
+    buffer.clear();
+    buffer.setSample (0, 0, 1.0f);
+    return buffer;
+}
+
+/** A sine of amplitude `level`; channel c starts c times `channelPhase`
+    radians later. */
+inline juce::AudioBuffer<float> makeSine (int channels, int samples, double frequency, double rate,
+                                          float level, double channelPhase = 0.0)
+{
+    juce::AudioBuffer<float> buffer (channels, samples);
+
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (
+                c, i,
+                level * (float)std::sin (2.0 * juce::MathConstants<double>::pi * frequency * i / rate +
+                                         c * channelPhase));
+
+    return buffer;
+}
+
 inline juce::AudioBuffer<float> makeConstant (int channels, int samples, float value)
 {
     juce::AudioBuffer<float> buffer (channels, samples);

@@ -5,6 +5,7 @@
 // ThreadSanitizer, any data race fails the run; without it, this is a stress
 // test that must end with finite audio and sane parameters.
 
+#include "MessageLoop.h"
 #include "SyntheticMouse.h"
 #include "TestSignals.h"
 
@@ -124,11 +125,11 @@ TEST (ThreadSafety, AudioAutomationStateAndEditorAllAtOnce)
             for (int i = 0; i < 5; ++i)
             {
                 playWithTheControls (*editor, random);
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+                runMessageLoopFor (20);
             }
 
             editor.reset();
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            runMessageLoopFor (5);
         }
     }
 

@@ -1,5 +1,7 @@
 #include "FakeInput.h"
 
+#include "MessageLoop.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -17,7 +19,7 @@ constexpr int settleMilliseconds = 40;
 
 void pumpMessages (int milliseconds)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    runMessageLoopFor (milliseconds);
 }
 
 FakeInput::FakeInput()

@@ -20,6 +20,11 @@ AudioFileData readAudioFile (const juce::File& file)
     if (reader->lengthInSamples > std::numeric_limits<int>::max() || reader->numChannels == 0)
         throw HostError ("cannot read '" + file.getFullPathName() + "': unsupported length or channel count");
 
+    // Nothing to process: a bench would never get through it, a render would
+    // write nothing.
+    if (reader->lengthInSamples <= 0)
+        throw HostError ("cannot use '" + file.getFullPathName() + "': it holds no audio");
+
     AudioFileData data;
     data.sampleRate = reader->sampleRate;
     data.samples.setSize ((int)reader->numChannels, (int)reader->lengthInSamples);

@@ -10,7 +10,7 @@ struct AudioFileData
 };
 
 /** Reads a whole WAV, AIFF or FLAC file. Throws HostError when the file is
-    missing, unreadable or not audio. */
+    missing, unreadable, not audio or without samples. */
 AudioFileData readAudioFile (const juce::File& file);
 
 /** Writes a 32-bit float WAV file. The file appears only once it is complete:

@@ -6,6 +6,7 @@
 // reads it exactly, so the settled output over the input is the low band's
 // gain change.
 
+#include "EngineRuns.h"
 #include "EngineTestSettings.h"
 #include "TestSignals.h"
 #include "engine/MultibandEngine.h"
@@ -189,19 +190,9 @@ namespace
     second of three. */
 float settledSineGainDb (const EngineSettings& settings, float frequency, float levelDb)
 {
-    MultibandEngine engine;
-    engine.prepare (rate, settings);
     const auto amplitude = juce::Decibels::decibelsToGain (levelDb, -200.0f);
-    juce::AudioBuffer<float> buffer (2, (int)(3 * rate));
-
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-        for (int c = 0; c < 2; ++c)
-            buffer.setSample (
-                c, i,
-                amplitude * (float)std::sin (2.0 * juce::MathConstants<double>::pi * frequency * i / rate));
-
-    engine.updateSettings (settings);
-    engine.process (buffer);
+    const auto buffer =
+        processedFresh (makeSine (2, (int)(3 * rate), frequency, rate, amplitude), settings, rate);
     const auto window = (int)(0.5 * rate);
     const auto rms = buffer.getRMSLevel (0, buffer.getNumSamples() - window, window);
     return juce::Decibels::gainToDecibels (rms / (amplitude * std::sqrt (0.5f)), -300.0f);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/LowPassDesign.h"
+#include "LowPassDesign.h"
 
 #include <cstddef>
 #include <vector>

@@ -2,7 +2,7 @@
 // version resource read from the built file, and the Windows programs run
 // under Wine, whose audio and editor must match the Linux build's.
 //
-// Run by tests/windows/run-windows-check.sh, which cross-builds the Windows
+// Run by tests/win64/run-windows-check.sh, which cross-builds the Windows
 // targets and sets GRUX_WINDOWS_BUILD (that build's folder) and GRUX_WINE
 // (Wine's 64-bit loader, in a prefix of its own).
 

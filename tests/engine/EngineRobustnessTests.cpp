@@ -2,6 +2,7 @@
 // preparation, no samples, one channel, more than two channels, non-finite
 // and absurdly large samples.
 
+#include "EngineRuns.h"
 #include "EngineTestSettings.h"
 #include "TestSignals.h"
 #include "engine/MultibandEngine.h"
@@ -13,22 +14,6 @@
 namespace
 {
 constexpr int delay = MultibandEngine::latencySamples;
-
-juce::AudioBuffer<float> processed (MultibandEngine& engine, juce::AudioBuffer<float> buffer,
-                                    const EngineSettings& settings)
-{
-    engine.updateSettings (settings);
-    engine.process (buffer);
-    return buffer;
-}
-
-juce::AudioBuffer<float> processedFresh (juce::AudioBuffer<float> buffer, const EngineSettings& settings,
-                                         double rate = 44100.0)
-{
-    MultibandEngine engine;
-    engine.prepare (rate, settings);
-    return processed (engine, std::move (buffer), settings);
-}
 
 /** The settings with every stage busy: crusher, band gains, heavy mode. */
 EngineSettings busySettings()

@@ -43,7 +43,6 @@ TEST (Parameters, AreTheElevenOfTheTableInOrder)
         auto* p = dynamic_cast<juce::AudioParameterFloat*> (parameters[(int)i]);
         ASSERT_NE (p, nullptr);
         EXPECT_EQ (p->paramID, row.id);
-        EXPECT_EQ (juce::String (ParameterIds::inOrder[i]), juce::String (row.id));
         EXPECT_EQ (p->getName (100), row.name);
         EXPECT_EQ (p->getLabel(), row.label);
         EXPECT_EQ (p->getVersionHint(), 1);

@@ -21,7 +21,7 @@ void runBands (band_dynamics::State& state, const band_dynamics::GainComputer& c
 {
     band_dynamics::Run run {};
 
-    for (int k = 0; k < band_dynamics::maxRunLength; ++k)
+    for (int k = 0; k < maxRunLength; ++k)
     {
         for (int b = 0; b < lanes; ++b)
         {
@@ -35,7 +35,7 @@ void runBands (band_dynamics::State& state, const band_dynamics::GainComputer& c
 
     for (int done = 0; done < samples;)
     {
-        const auto length = std::min (samples - done, band_dynamics::maxRunLength);
+        const auto length = std::min (samples - done, maxRunLength);
         band_dynamics::advanceRun<lanes::FourLaneIsa> (state, band_dynamics::detectorFor (rate), run, length);
         done += length;
     }

@@ -5,7 +5,7 @@
 # exports and version resource, and renders and an editor snapshot under
 # Wine compared with the Linux build's.
 #
-#   tests/windows/run-windows-check.sh LINUX_BUILD
+#   tests/win64/run-windows-check.sh LINUX_BUILD
 #
 # Exits 77 (skipped) when the cross toolchain or Wine is missing and cannot
 # be installed.

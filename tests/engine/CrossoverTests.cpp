@@ -1,6 +1,7 @@
 // The linear-phase crossover: the filter design, the band split measured
 // through the engine, and the coefficient glide.
 
+#include "EngineRuns.h"
 #include "EngineTestSettings.h"
 #include "TestSignals.h"
 #include "engine/MultibandEngine.h"
@@ -55,36 +56,6 @@ EngineSettings bandsOnlySettings (float lowDb, float midDb, float highDb)
     return s;
 }
 
-juce::AudioBuffer<float> process (juce::AudioBuffer<float> buffer, const EngineSettings& settings,
-                                  double rate = 44100.0)
-{
-    MultibandEngine engine;
-    engine.prepare (rate, settings);
-    engine.updateSettings (settings);
-    engine.process (buffer);
-    return buffer;
-}
-
-juce::AudioBuffer<float> impulse (int length)
-{
-    juce::AudioBuffer<float> buffer (1, length);
-    buffer.clear();
-    buffer.setSample (0, 0, 1.0f);
-    return buffer;
-}
-
-juce::AudioBuffer<float> sine (int channels, int length, double frequency, double rate, float level)
-{
-    juce::AudioBuffer<float> buffer (channels, length);
-
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < length; ++i)
-            buffer.setSample (
-                c, i,
-                level * (float)std::sin (2.0 * juce::MathConstants<double>::pi * frequency * i / rate + c));
-
-    return buffer;
-}
 } // namespace
 
 TEST (LowPassDesign, MatchesTheWorkedValues)
@@ -143,16 +114,16 @@ TEST (Crossover, NeutralSettingsOnlyDelay)
     const Signal signals[] = {
         { "stereo noise", makeNoise (2, 8000, 61) },
         { "mono noise", makeNoise (1, 8000, 62) },
-        { "impulse", impulse (2000) },
-        { "sine 90 Hz", sine (2, 8000, 90.0, 44100.0, 0.7f) },
-        { "sine 3 kHz", sine (2, 8000, 3000.0, 44100.0, 0.7f) },
-        { "sine 15 kHz", sine (1, 8000, 15000.0, 44100.0, 0.7f) },
+        { "impulse", makeImpulse (2000) },
+        { "sine 90 Hz", makeSine (2, 8000, 90.0, 44100.0, 0.7f, 1.0) },
+        { "sine 3 kHz", makeSine (2, 8000, 3000.0, 44100.0, 0.7f, 1.0) },
+        { "sine 15 kHz", makeSine (1, 8000, 15000.0, 44100.0, 0.7f, 1.0) },
     };
 
     for (const auto& settings : { amountZero, flatBands })
         for (const auto& s : signals)
         {
-            const auto output = process (s.buffer, settings);
+            const auto output = processedFresh (s.buffer, settings);
             EXPECT_LT (maxErrorAgainstDelayed (output, s.buffer, delay), 2.0e-6f) << s.name;
 
             // The first 256 samples come from the empty history.
@@ -165,8 +136,8 @@ TEST (Crossover, ConstantInputLandsInTheLowBand)
     // Raising the mid and high bands by 12 dB must leave a constant untouched;
     // raising the low band must scale it.
     const auto input = makeConstant (2, 4000, 0.25f);
-    const auto midAndHighUp = process (input, bandsOnlySettings (0.0f, 12.0f, 12.0f));
-    const auto lowUp = process (input, bandsOnlySettings (12.0f, 0.0f, 0.0f));
+    const auto midAndHighUp = processedFresh (input, bandsOnlySettings (0.0f, 12.0f, 12.0f));
+    const auto lowUp = processedFresh (input, bandsOnlySettings (12.0f, 0.0f, 0.0f));
 
     for (int i = 600; i < 4000; ++i)
     {
@@ -197,7 +168,7 @@ TEST (Crossover, EachBandHasTheResponseOfItsKernels)
             auto settings = bandsOnlySettings (gains[0], gains[1], gains[2]);
             settings.lowCrossover = lowHz;
             settings.highCrossover = highHz;
-            responses[run] = process (impulse (600), settings, rate);
+            responses[run] = processedFresh (makeImpulse (600), settings, rate);
         }
 
         for (const auto frequency : { 20.0, 100.0, 250.0, 700.0, 1500.0, 3000.0, 6000.0, 12000.0, 20000.0 })
@@ -295,7 +266,7 @@ TEST (CrossoverGlide, KeepsTheOutputSmoothWhileTheCrossoverMoves)
     auto settings = bandsOnlySettings (12.0f, -12.0f, 0.0f);
     MultibandEngine engine;
     engine.prepare (44100.0, settings);
-    const auto input = sine (2, 44100, 200.0, 44100.0, 0.5f);
+    const auto input = makeSine (2, 44100, 200.0, 44100.0, 0.5f, 1.0);
     auto output = input;
     float largestStep = 0.0f;
 

@@ -2,36 +2,16 @@
 // XML, a zero byte). Good blocks restore every value; damaged or foreign ones
 // change nothing.
 
-#include "processor/GruxProcessor.h"
-#include "processor/Parameters.h"
+#include "ProcessorValues.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstring>
+#include <stdexcept>
 
 namespace
 {
-using Values = std::array<float, 11>;
-
-Values valuesOf (GruxProcessor& processor)
-{
-    Values values {};
-
-    for (size_t i = 0; i < values.size(); ++i)
-        values[i] = processor.parameters.getRawParameterValue (ParameterIds::inOrder[i])->load();
-
-    return values;
-}
-
-void setValues (GruxProcessor& processor, const Values& values)
-{
-    for (size_t i = 0; i < values.size(); ++i)
-    {
-        auto* p = processor.parameters.getParameter (ParameterIds::inOrder[i]);
-        p->setValueNotifyingHost (p->convertTo0to1 (values[i]));
-    }
-}
+using Values = ParameterValues;
 
 const Values defaults { 70, 0, 0, 100, 100, 0, 0, 0, 120, 6200, 1 };
 const Values customised { 12.5f, 33.0f, -7.25f, 150, 20, 4.5f, -3, 11.75f, 333.3f, 9876.5f, 2 };
@@ -44,8 +24,8 @@ juce::MemoryBlock saved (GruxProcessor& processor)
 }
 
 /** A block in JUCE's XML format around the given text; the length field
-    can be set apart from the text to build damaged blocks. */
-/** The bytes are taken as they are, so that blocks with broken UTF-8 can be built. */
+    can be set apart from the text to build damaged blocks. The bytes are
+    taken as they are, so that blocks with broken UTF-8 can be built. */
 juce::MemoryBlock xmlBlock (const std::string& xml, std::optional<uint32_t> lengthField = {},
                             uint32_t magic = 0x21324356)
 {
@@ -57,6 +37,16 @@ juce::MemoryBlock xmlBlock (const std::string& xml, std::optional<uint32_t> leng
     return out.getMemoryBlock();
 }
 
+juce::MemoryBlock savedBlock (const char* name)
+{
+    juce::MemoryBlock block;
+
+    if (!juce::File (GRUX_TEST_DATA).getChildFile (name).loadFileAsData (block) || block.isEmpty())
+        throw std::runtime_error (std::string ("cannot read the test block ") + name);
+
+    return block;
+}
+
 std::string stateXml (const std::string& rootTag, const std::string& modeValue = "2")
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + rootTag +
@@ -66,8 +56,9 @@ std::string stateXml (const std::string& rootTag, const std::string& modeValue =
 
 void expectAllFiniteAndInRange (GruxProcessor& processor)
 {
-    for (const auto* id : ParameterIds::inOrder)
+    for (const auto* spec : parameter_table::inOrder)
     {
+        const auto* id = spec->id;
         auto* p = processor.parameters.getParameter (id);
         const auto raw = processor.parameters.getRawParameterValue (id)->load();
         ASSERT_TRUE (std::isfinite (raw)) << id;
@@ -88,7 +79,7 @@ TEST (State, SavingAndLoadingRestoresEveryValue)
     const auto restored = valuesOf (target);
 
     for (size_t i = 0; i < restored.size(); ++i)
-        EXPECT_NEAR (restored[i], customised[i], 0.051f) << ParameterIds::inOrder[i];
+        EXPECT_NEAR (restored[i], customised[i], 0.051f) << parameter_table::inOrder[i]->id;
 
     EXPECT_EQ (restored, valuesOf (source));
     EXPECT_EQ (restored[10], 2.0f);
@@ -109,14 +100,15 @@ TEST (State, AFreshInstanceSavesTheDefaultsInJucesXmlBlock)
     const auto xml = juce::parseXML (juce::String::fromUTF8 ((const char*)bytes + 8, (int)length));
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "GRUX_STATE");
-    EXPECT_EQ (xml->getNumChildElements(), 11);
+    EXPECT_EQ (xml->getNumChildElements(), (int)numParameters);
 
     for (size_t i = 0; i < defaults.size(); ++i)
     {
-        const auto* child = xml->getChildByAttribute ("id", ParameterIds::inOrder[i]);
-        ASSERT_NE (child, nullptr) << ParameterIds::inOrder[i];
+        const auto* child = xml->getChildByAttribute ("id", parameter_table::inOrder[i]->id);
+        ASSERT_NE (child, nullptr) << parameter_table::inOrder[i]->id;
         EXPECT_EQ (child->getTagName(), "PARAM");
-        EXPECT_EQ ((float)child->getDoubleAttribute ("value"), defaults[i]) << ParameterIds::inOrder[i];
+        EXPECT_EQ ((float)child->getDoubleAttribute ("value"), defaults[i])
+            << parameter_table::inOrder[i]->id;
     }
 }
 
@@ -165,6 +157,15 @@ TEST (State, DamagedOrForeignBlocksChangeNothing)
         { "the block's last byte starts a UTF-8 sequence", unfinishedAtTheEnd, {} },
         { "an attribute given twice",
           xmlBlock ("<GRUX_STATE><PARAM id=\"amount\" value=\"1\" value=\"2\"/></GRUX_STATE>"),
+          {} },
+        // JUCE reads the tag name with its overlong UTF-8 sequence, but could
+        // not read what it would save from it, so the mode of 0 would not
+        // survive a save.
+        { "a tag name that does not read back once saved",
+          xmlBlock ("<GRUX_STATE><PARAM id=\"mode\" value=\"0\"/><PAR\xc0\xb2/></GRUX_STATE>"),
+          {} },
+        { "found by fuzzing: loaded a mode that did not survive a save",
+          savedBlock ("damaged-states/reloads-differently.state"),
           {} },
     };
 

@@ -8,7 +8,7 @@
 
 namespace
 {
-const juce::File folder { GRUX_TEST_SAVED_PROJECTS };
+const auto folder = juce::File (GRUX_TEST_DATA).getChildFile ("saved-projects");
 }
 
 TEST (SavedProjects, LoadToTheSameValuesAndSoundTheSame)
@@ -24,7 +24,7 @@ TEST (SavedProjects, LoadToTheSameValuesAndSoundTheSame)
 
         GruxProcessor processor;
         processor.setStateInformation (block.getData(), (int)block.getSize());
-        EXPECT_EQ (saved_projects::valuesOf (processor), expected.values);
+        EXPECT_EQ (valuesOf (processor), expected.values);
 
         // Loudness to a ten-thousandth (a thousandth of a dB): any change of
         // what a setting does is far larger, a different rounding far smaller.

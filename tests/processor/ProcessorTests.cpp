@@ -301,23 +301,45 @@ TEST (Processor, ASecondPrepareResetsTheSignalState)
             ASSERT_EQ (a.getSample (c, i), b.getSample (c, i));
 }
 
+TEST (Processor, AModeChangeAfterASecondPrepareMorphsOnTheSameSamplesAsInAFreshInstance)
+{
+    GruxProcessor used, fresh;
+    setBusyParameters (used);
+    setBusyParameters (fresh);
+
+    // A length that is no whole number of the character's update intervals
+    // leaves its schedule part of the way through one.
+    used.prepareToPlay (44100.0, 512);
+    run (used, makeNoise (2, 5003, 17), Callback::normal);
+    used.prepareToPlay (44100.0, 512);
+    fresh.prepareToPlay (44100.0, 512);
+
+    setPlain (used, "mode", 0.0f);
+    setPlain (fresh, "mode", 0.0f);
+    const auto input = makeNoise (2, 5000, 18);
+    const auto a = run (used, input, Callback::normal);
+    const auto b = run (fresh, input, Callback::normal);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << i;
+}
+
 TEST (Processor, NonFiniteParameterValuesReachTheEngineAsZero)
 {
     const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                           -std::numeric_limits<float>::infinity() };
 
-    for (size_t field = 0; field < ParameterIds::inOrder.size(); ++field)
+    for (const auto* spec : parameter_table::inOrder)
         for (const auto value : bad)
         {
             GruxProcessor processor;
             const auto before = processor.makeEngineSettings();
-            processor.parameters.getRawParameterValue (ParameterIds::inOrder[field])->store (value);
+            processor.parameters.getRawParameterValue (spec->id)->store (value);
             const auto settings = processor.makeEngineSettings();
 
-            for (size_t other = 0; other < engineSettingFields.size(); ++other)
-                EXPECT_EQ (settings.*engineSettingFields[other],
-                           other == field ? 0.0f : before.*engineSettingFields[other])
-                    << ParameterIds::inOrder[field];
+            for (const auto field : engineSettingFields)
+                EXPECT_EQ (settings.*field, field == spec->setting ? 0.0f : before.*field) << spec->id;
 
             processor.prepareToPlay (44100.0, 512);
             EXPECT_TRUE (allFinite (run (processor, makeNoise (2, 2048, 19), Callback::normal)));

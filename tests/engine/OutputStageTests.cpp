@@ -1,6 +1,7 @@
 // The end of the signal path: band gains through the blend, the bitcrusher's
 // word length and hold, and the output gain.
 
+#include "EngineRuns.h"
 #include "EngineTestSettings.h"
 #include "TestSignals.h"
 #include "engine/MultibandEngine.h"
@@ -22,19 +23,10 @@ EngineSettings crusherSettings (float bitcrush, float outputDb = 0.0f)
     return s;
 }
 
-juce::AudioBuffer<float> process (juce::AudioBuffer<float> buffer, const EngineSettings& settings)
-{
-    MultibandEngine engine;
-    engine.prepare (44100.0, settings);
-    engine.updateSettings (settings);
-    engine.process (buffer);
-    return buffer;
-}
-
 /** What a constant input becomes once it fills all 513 taps. */
 float settledOutput (float input, const EngineSettings& settings)
 {
-    return process (makeConstant (1, 1200, input), settings).getSample (0, 1199);
+    return processedFresh (makeConstant (1, 1200, input), settings).getSample (0, 1199);
 }
 
 /** Lengths of the runs of equal consecutive output samples. */
@@ -90,12 +82,13 @@ TEST (Bitcrusher, HoldsSamplesLongerAboveHalfWay)
     for (int i = 0; i < ramp.getNumSamples(); ++i)
         ramp.setSample (0, i, (float)i * 0.125f);
 
-    const auto full = runLengths (process (ramp, crusherSettings (100.0f)), delay, delay + 320);
+    const auto full = runLengths (processedFresh (ramp, crusherSettings (100.0f)), delay, delay + 320);
     EXPECT_EQ (full, std::vector<int> (20, 16));
 
     // 75 %: a hold of 8.5 samples on average, realised as 9 and 8 in turn.
     // The first and last runs are cut by the window and left out.
-    const auto threeQuarters = runLengths (process (ramp, crusherSettings (75.0f)), delay, delay + 340);
+    const auto threeQuarters =
+        runLengths (processedFresh (ramp, crusherSettings (75.0f)), delay, delay + 340);
     ASSERT_GE (threeQuarters.size(), 38u);
 
     for (size_t i = 1; i + 2 < threeQuarters.size(); ++i)
@@ -105,7 +98,7 @@ TEST (Bitcrusher, HoldsSamplesLongerAboveHalfWay)
     }
 
     // Up to 50 % every sample is taken.
-    const auto half = runLengths (process (ramp, crusherSettings (50.0f)), delay, delay + 100);
+    const auto half = runLengths (processedFresh (ramp, crusherSettings (50.0f)), delay, delay + 100);
     EXPECT_EQ (half, std::vector<int> (100, 1));
 }
 
@@ -128,7 +121,8 @@ TEST (OutputStage, NoAmountMeansTheDelayedDryTimesTheOutputGain)
         const auto input = makeNoise (2, 3000, 82 + trial);
         auto scaled = input;
         scaled.applyGain (juce::Decibels::decibelsToGain (s.output));
-        EXPECT_LT (maxErrorAgainstDelayed (process (input, s), scaled, delay), 1.0e-6f) << "trial " << trial;
+        EXPECT_LT (maxErrorAgainstDelayed (processedFresh (input, s), scaled, delay), 1.0e-6f)
+            << "trial " << trial;
     }
 }
 
@@ -150,7 +144,7 @@ TEST (OutputStage, BandGainsActThroughTheBlend)
         tone.setSample (
             0, i, 0.1f * std::sin (2.0f * juce::MathConstants<float>::pi * 15000.0f * (float)i / 44100.0f));
 
-    EXPECT_LT (maxErrorAgainstDelayed (process (tone, s), tone, delay), 0.1f * 0.01f);
+    EXPECT_LT (maxErrorAgainstDelayed (processedFresh (tone, s), tone, delay), 0.1f * 0.01f);
 
     // At half the amount the low band gets half of the change.
     s.amount = 50.0f;

@@ -1,0 +1,60 @@
+#pragma once
+
+// The settings that reach the signal through a linear ramp, and what each
+// ramp holds. The crossovers are not among them: a new crossover frequency
+// glides the filters' coefficients instead.
+
+#include "EngineSettings.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <cstddef>
+
+namespace ramped_settings
+{
+inline float fraction (float percent) noexcept
+{
+    return percent * 0.01f;
+}
+
+inline float gain (float decibels) noexcept
+{
+    return juce::Decibels::decibelsToGain (decibels);
+}
+
+inline float asIs (float value) noexcept
+{
+    return value;
+}
+
+struct RampedSetting
+{
+    float EngineSettings::*field;
+    float (*rampedValue) (float) noexcept; // what the ramp holds for a value of the field
+};
+
+/** In the order of the settings. */
+inline constexpr std::array all {
+    RampedSetting { &EngineSettings::amount, fraction },
+    RampedSetting { &EngineSettings::bitcrush, fraction },
+    RampedSetting { &EngineSettings::output, gain },
+    RampedSetting { &EngineSettings::up, fraction },
+    RampedSetting { &EngineSettings::down, fraction },
+    RampedSetting { &EngineSettings::lowGain, gain },
+    RampedSetting { &EngineSettings::midGain, gain },
+    RampedSetting { &EngineSettings::highGain, gain },
+    RampedSetting { &EngineSettings::mode, asIs },
+};
+
+/** The position of a setting's ramp among all ramps. */
+constexpr std::size_t indexOf (float EngineSettings::*field) noexcept
+{
+    std::size_t i = 0;
+
+    while (i < all.size() && all[i].field != field)
+        ++i;
+
+    return i;
+}
+} // namespace ramped_settings
