@@ -74,12 +74,6 @@ Typefaces::Typefaces()
 {
 }
 
-Typefaces::~Typefaces()
-{
-    panel = nullptr;
-    screen = nullptr;
-}
-
 void drawPanelText (const Typefaces& typefaces, juce::Graphics& g, const juce::String& text,
                     juce::Rectangle<float> area, float height, juce::Colour colour)
 {

@@ -7,7 +7,6 @@
 struct Typefaces
 {
     Typefaces();
-    ~Typefaces();
 
     juce::Typeface::Ptr screen; // blocky screen face: every text shown on a screen
     juce::Typeface::Ptr panel;  // heavy block lettering printed on the panel

@@ -30,10 +30,8 @@ GruxEditor::GruxEditor (GruxProcessor& processorToEdit)
     setSize (defaultWidth, defaultHeight);
 }
 
-GruxEditor::~GruxEditor()
-{
-    panel.reset();
-}
+// Here, where the panel's type is complete.
+GruxEditor::~GruxEditor() = default;
 
 void GruxEditor::paint (juce::Graphics& g)
 {

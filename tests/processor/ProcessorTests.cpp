@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -283,46 +284,46 @@ TEST (Processor, HandlesEmptyBlocksAndBlocksLongerThanAnnounced)
 
 TEST (Processor, ASecondPrepareResetsTheSignalState)
 {
-    GruxProcessor used, fresh;
-    setBusyParameters (used);
-    setBusyParameters (fresh);
+    struct Case
+    {
+        const char* what;
+        double firstRate;
+        int firstSamples;
+        std::optional<float> modeAfterwards;
+    };
 
-    used.prepareToPlay (48000.0, 512);
-    run (used, makeNoise (2, 5000, 17), Callback::normal);
-    used.prepareToPlay (44100.0, 512);
-    fresh.prepareToPlay (44100.0, 512);
+    const Case cases[] = {
+        { "a new rate", 48000.0, 5000, {} },
+        // A length that is no whole number of the character's update
+        // intervals leaves its schedule part of the way through one: a mode
+        // change must still morph on the same samples as in a fresh instance.
+        { "a mode change after a part-used interval", 44100.0, 5003, 0.0f },
+    };
 
-    const auto input = makeNoise (2, 5000, 18);
-    const auto a = run (used, input, Callback::normal);
-    const auto b = run (fresh, input, Callback::normal);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        GruxProcessor used, fresh;
+        setBusyParameters (used);
+        setBusyParameters (fresh);
 
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < input.getNumSamples(); ++i)
-            ASSERT_EQ (a.getSample (c, i), b.getSample (c, i));
-}
+        used.prepareToPlay (c.firstRate, 512);
+        run (used, makeNoise (2, c.firstSamples, 17), Callback::normal);
+        used.prepareToPlay (44100.0, 512);
+        fresh.prepareToPlay (44100.0, 512);
 
-TEST (Processor, AModeChangeAfterASecondPrepareMorphsOnTheSameSamplesAsInAFreshInstance)
-{
-    GruxProcessor used, fresh;
-    setBusyParameters (used);
-    setBusyParameters (fresh);
+        if (c.modeAfterwards)
+            for (auto* processor : { &used, &fresh })
+                setPlain (*processor, "mode", *c.modeAfterwards);
 
-    // A length that is no whole number of the character's update intervals
-    // leaves its schedule part of the way through one.
-    used.prepareToPlay (44100.0, 512);
-    run (used, makeNoise (2, 5003, 17), Callback::normal);
-    used.prepareToPlay (44100.0, 512);
-    fresh.prepareToPlay (44100.0, 512);
+        const auto input = makeNoise (2, 5000, 18);
+        const auto a = run (used, input, Callback::normal);
+        const auto b = run (fresh, input, Callback::normal);
 
-    setPlain (used, "mode", 0.0f);
-    setPlain (fresh, "mode", 0.0f);
-    const auto input = makeNoise (2, 5000, 18);
-    const auto a = run (used, input, Callback::normal);
-    const auto b = run (fresh, input, Callback::normal);
-
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < input.getNumSamples(); ++i)
-            ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << i;
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_EQ (a.getSample (channel, i), b.getSample (channel, i)) << i;
+    }
 }
 
 TEST (Processor, NonFiniteParameterValuesReachTheEngineAsZero)
