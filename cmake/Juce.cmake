@@ -63,38 +63,6 @@ set(GRUX_JUCE_CONFIG
     JUCE_USE_CAMERA=0
     JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
 
-# Debian's JUCE fixes JucePlugin_LV2URI to the plug-in name before the
-# generated LV2 defines are read, which leaves the bundle with a relative URI
-# that hosts refuse. Defining it on the LV2 wrapper restores our own URI.
-function(grux_fix_lv2_uri target uri)
-    if(TARGET ${target}_LV2 AND GRUX_SYSTEM_JUCE)
-        target_compile_definitions(${target}_LV2 PRIVATE "JucePlugin_LV2URI=\"${uri}\"")
-    endif()
-endfunction()
-
-# The LV2 bundle's description is corrected and completed after JUCE writes
-# it (see FixLv2Description.cmake): the labels of stepped parameters, empty
-# maintainer addresses, and what JUCE leaves out: the plug-in class
-# (PLUGIN_CLASS), units (UNITS id=unit ...), logarithmic parameters
-# (LOGARITHMIC id ...) and whole-number ones (INTEGER id ...). POST_BUILD
-# commands run in the order they are added, so this runs after JUCE's own.
-function(grux_fix_lv2_description target)
-    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "PLUGIN_CLASS" "UNITS;LOGARITHMIC;INTEGER")
-
-    if(TARGET ${target}_LV2)
-        foreach(list_name IN ITEMS UNITS LOGARITHMIC INTEGER)
-            string(REPLACE ";" "," ${list_name} "${ARG_${list_name}}")
-        endforeach()
-
-        add_custom_command(TARGET ${target}_LV2 POST_BUILD
-            COMMAND "${CMAKE_COMMAND}" "-DTTL=$<TARGET_FILE_DIR:${target}_LV2>/dsp.ttl"
-                    "-DPLUGIN_CLASS=${ARG_PLUGIN_CLASS}" "-DUNITS=${UNITS}"
-                    "-DLOGARITHMIC=${LOGARITHMIC}" "-DINTEGER=${INTEGER}"
-                    -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/FixLv2Description.cmake"
-            VERBATIM)
-    endif()
-endfunction()
-
 # The VST3 module carries a Windows version resource with the vendor and
 # product strings.
 function(grux_add_windows_version_resource target)

@@ -5,7 +5,7 @@ set -euo pipefail
 
 grux_packages=(
     cmake ninja-build pkg-config g++
-    juce-modules-source lv2-dev libflac-dev libjack-jackd2-dev
+    juce-modules-source lv2-dev liblilv-dev lilv-utils sordi python3 libflac-dev libjack-jackd2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-format xvfb xauth fonts-dejavu-core libx11-dev libxtst-dev
     g++-aarch64-linux-gnu qemu-user clang libclang-rt-14-dev

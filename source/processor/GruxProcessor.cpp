@@ -1,6 +1,5 @@
 #include "GruxProcessor.h"
 
-#include "HostValueReport.h"
 #include "JuceCompat.h"
 #include "Parameters.h"
 #include "StateBlock.h"
@@ -35,12 +34,6 @@ void GruxProcessor::prepareToPlay (double sampleRate, int)
     preparedSampleRate.store (sampleRate, std::memory_order_relaxed);
     engine.prepare (sampleRate, makeEngineSettings());
     prepared = true;
-
-    // The LV2 wrapper prepares the processor once, while the host
-    // instantiates the plug-in and after the wrapper has begun to listen to
-    // the parameters: the host learns every value with the first block.
-    if (wrapperReportsOnlyChangedValues (wrapperType))
-        reportAllParameterValues (*this);
 }
 
 void GruxProcessor::releaseResources()
@@ -115,13 +108,7 @@ void GruxProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // A damaged or foreign block is ignored: every parameter keeps its value.
     if (const auto state = StateBlock::read (data, sizeInBytes, stateType); state.isValid())
-    {
         parameters.replaceState (state);
-
-        // A restore reports only the values that differ from the current ones.
-        if (wrapperReportsOnlyChangedValues (wrapperType))
-            reportAllParameterValues (*this);
-    }
 }
 
 bool GruxProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -19,21 +19,29 @@ enum class ParameterUnit
     choice // an index into the parameter's choices, shown by name
 };
 
-constexpr const char* labelOf (ParameterUnit unit) noexcept
+/** How a unit is named: the label hosts show, and the unit of LV2's units
+    vocabulary (empty when it has none). */
+struct UnitNames
+{
+    const char* label;
+    const char* lv2Unit;
+};
+
+constexpr UnitNames namesOf (ParameterUnit unit) noexcept
 {
     switch (unit)
     {
         case ParameterUnit::percent:
-            return "%";
+            return { "%", "pc" };
         case ParameterUnit::decibels:
-            return "dB";
+            return { "dB", "db" };
         case ParameterUnit::hertz:
-            return "Hz";
+            return { "Hz", "hz" };
         case ParameterUnit::choice:
             break;
     }
 
-    return "";
+    return { "", "" };
 }
 
 /** One parameter. Hosts derive their automation IDs from `id` and store them

@@ -15,7 +15,7 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& 
     const juce::NormalisableRange<float> range (spec.minimum, spec.maximum, spec.step, spec.skew);
     return std::make_unique<juce::AudioParameterFloat> (
         id, spec.name, range, spec.defaultValue,
-        juce::AudioParameterFloatAttributes().withLabel (labelOf (spec.unit)));
+        juce::AudioParameterFloatAttributes().withLabel (namesOf (spec.unit).label));
 }
 } // namespace
 

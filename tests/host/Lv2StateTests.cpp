@@ -11,9 +11,7 @@
 TEST (Lv2State, SavedByOneInstanceRestoresIntoAnother)
 {
     PluginHost host;
-    const auto found = host.findPlugins (GRUX_TEST_LV2);
-    ASSERT_EQ (found.size(), 1);
-    auto original = host.createInstance (*found[0], 44100.0, 512);
+    const auto original = host.load (GRUX_TEST_LV2, {}, 44100.0, 512);
     applyParameterAssignments (*original,
                                { "amount=100", "bitcrush=20", "output=-6", "up=150", "lowGain=7",
                                  "highGain=-5", "lowCrossover=333", "highCrossover=8000", "mode=0" });
@@ -27,7 +25,7 @@ TEST (Lv2State, SavedByOneInstanceRestoresIntoAnother)
     ASSERT_GT (state.getSize(), 0u);
 
     // A fresh instance, with its defaults, told nothing but the saved state.
-    auto restored = host.createInstance (*found[0], 44100.0, 512);
+    auto restored = host.load (GRUX_TEST_LV2, {}, 44100.0, 512);
     useChannelCount (*restored, 2);
     restored->setStateInformation (state.getData(), (int)state.getSize());
 

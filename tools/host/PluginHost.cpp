@@ -203,8 +203,9 @@ PluginHost::createInstance (const juce::PluginDescription& description, double s
     return instance;
 }
 
-std::unique_ptr<juce::AudioPluginInstance>
-PluginHost::load (const juce::String& plugin, const juce::String& selector, double sampleRate, int blockSize)
+std::unique_ptr<juce::AudioPluginInstance> PluginHost::load (const juce::String& plugin,
+                                                             const juce::String& selector, double sampleRate,
+                                                             int blockSize, int channels)
 {
     auto candidates = findPlugins (plugin);
     juce::Array<juce::PluginDescription*> matches;
@@ -219,10 +220,21 @@ PluginHost::load (const juce::String& plugin, const juce::String& selector, doub
 
     if (matches.size() > 1)
     {
-        // An exact name or identifier settles it; otherwise the user has to choose.
+        // An exact name or identifier settles it, and so does the channel
+        // count when only one of them has it (an LV2 bundle with a mono and
+        // a stereo plug-in); otherwise the user has to choose.
         for (auto* d : matches)
             if (d->name.equalsIgnoreCase (selector) || d->fileOrIdentifier == selector)
                 return createInstance (*d, sampleRate, blockSize);
+
+        juce::Array<juce::PluginDescription*> withChannels;
+
+        for (auto* d : matches)
+            if (d->numInputChannels == channels && d->numOutputChannels == channels)
+                withChannels.add (d);
+
+        if (withChannels.size() == 1)
+            return createInstance (*withChannels.getFirst(), sampleRate, blockSize);
 
         juce::StringArray names;
 

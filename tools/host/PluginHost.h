@@ -21,10 +21,10 @@ public:
     juce::OwnedArray<juce::PluginDescription> findPlugins (const juce::String& plugin);
 
     /** Creates an instance of the one plug-in that `plugin` names, or of the
-        one whose name or identifier contains `selector` when it names several. */
+        one whose name or identifier contains `selector` when it names several,
+        or else of the one of them with `channels` inputs and outputs. */
     std::unique_ptr<juce::AudioPluginInstance> load (const juce::String& plugin, const juce::String& selector,
-                                                     double sampleRate, int blockSize);
-
+                                                     double sampleRate, int blockSize, int channels = 2);
     std::unique_ptr<juce::AudioPluginInstance> createInstance (const juce::PluginDescription& description,
                                                                double sampleRate, int blockSize);
 

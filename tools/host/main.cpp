@@ -43,7 +43,8 @@ Options:
                          URI. Default: the GRUX VST3 of this build (or
                          ~/.vst3/GRUX.vst3).
   --select NAME          Which plug-in, when the bundle holds several (part of
-                         its name or identifier).
+                         its name or identifier). Without it, the one whose
+                         channels match the audio (stereo for info).
   --block-size N         Samples per processing block (default 512).
   --set ID=VALUE         Set a parameter before processing, in its own units
                          (percent, dB, Hz; a choice by index or name). ID is the
@@ -105,7 +106,7 @@ int runRender (const CommandLine& args)
 
     PluginHost host;
     auto plugin = host.load (pluginArgument (args), args.option ("select").value_or (""), input.sampleRate,
-                             options.blockSize);
+                             options.blockSize, input.samples.getNumChannels());
     applyParameterAssignments (*plugin, args.options ("set"));
     useChannelCount (*plugin, input.samples.getNumChannels());
     const auto output = renderThrough (*plugin, input.samples, input.sampleRate, options);
@@ -168,7 +169,8 @@ int runBench (const CommandLine& args)
         throw HostError ("the audio is shorter than one block");
 
     PluginHost host;
-    auto plugin = host.load (pluginArgument (args), args.option ("select").value_or (""), rate, blockSize);
+    auto plugin = host.load (pluginArgument (args), args.option ("select").value_or (""), rate, blockSize,
+                             audio.getNumChannels());
     applyParameterAssignments (*plugin, args.options ("set"));
     useChannelCount (*plugin, audio.getNumChannels());
 

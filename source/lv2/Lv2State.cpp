@@ -1,0 +1,104 @@
+#include "Lv2State.h"
+
+#include "ControlPorts.h"
+#include "Lv2Uris.h"
+#include "processor/GruxProcessor.h"
+#include "processor/StateBlock.h"
+
+#include <lv2/atom/atom.h>
+
+#include <cstring>
+
+namespace
+{
+/** The processor's state block with every parameter at the value the engine
+    runs with. The ports set those values on the audio thread, behind the
+    parameter tree's back, so the tree's own values may be older. */
+juce::MemoryBlock currentBlock (GruxProcessor& processor)
+{
+    auto state = processor.parameters.copyState();
+
+    for (const auto* spec : parameter_table::inOrder)
+    {
+        auto child = state.getChildWithProperty ("id", juce::String (spec->id));
+
+        if (child.isValid())
+            child.setProperty ("value", processor.parameters.getRawParameterValue (spec->id)->load(),
+                               nullptr);
+    }
+
+    juce::MemoryBlock block;
+
+    if (const auto xml = state.createXml())
+        juce::AudioProcessor::copyXmlToBinary (*xml, block);
+
+    return block;
+}
+
+/** The block a text in JUCE's base64 form holds ("size.digits"), or an empty
+    block for text that is damaged. The size is checked against the digits
+    first: JUCE would allocate whatever a damaged size claims. */
+juce::MemoryBlock decodedBlock (const char* text, size_t maximumLength)
+{
+    const auto length = (int)::strnlen (text, juce::jmin<size_t> (maximumLength, 1u << 30));
+    const auto encoded = juce::String::fromUTF8 (text, length);
+    const auto digits = encoded.fromFirstOccurrenceOf (".", false, false).length();
+    const auto claimed = encoded.upToFirstOccurrenceOf (".", false, false).getLargeIntValue();
+
+    juce::MemoryBlock block;
+
+    if (!encoded.containsChar ('.') || claimed <= 0 || claimed > (juce::int64)digits * 6 / 8 + 1 ||
+        !block.fromBase64Encoding (encoded))
+        return {};
+
+    return block;
+}
+} // namespace
+
+Lv2State::Lv2State (const LV2_URID_Map* map)
+{
+    if (map != nullptr)
+    {
+        blockKey = map->map (map->handle, lv2_uris::stateBlock);
+        stringType = map->map (map->handle, LV2_ATOM__String);
+    }
+}
+
+LV2_State_Status Lv2State::save (GruxProcessor& processor, LV2_State_Store_Function store,
+                                 LV2_State_Handle handle) const
+{
+    if (blockKey == 0 || store == nullptr)
+        return LV2_STATE_ERR_NO_FEATURE;
+
+    const auto text = currentBlock (processor).toBase64Encoding();
+    return store (handle, blockKey, text.toRawUTF8(), text.getNumBytesAsUTF8() + 1, stringType,
+                  LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+}
+
+LV2_State_Status Lv2State::restore (GruxProcessor& processor, ControlPorts& ports,
+                                    LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle) const
+{
+    if (blockKey == 0 || retrieve == nullptr)
+        return LV2_STATE_ERR_NO_FEATURE;
+
+    size_t size = 0;
+    uint32_t type = 0, flags = 0;
+    const auto* data = static_cast<const char*> (retrieve (handle, blockKey, &size, &type, &flags));
+
+    if (data == nullptr)
+        return LV2_STATE_ERR_NO_PROPERTY;
+
+    if (type != stringType)
+        return LV2_STATE_ERR_BAD_TYPE;
+
+    const auto block = decodedBlock (data, size);
+
+    // A damaged block changes nothing, and the ports keep their say.
+    if (!StateBlock::read (block.getData(), (int)block.getSize(), processor.parameters.state.getType())
+             .isValid())
+        return LV2_STATE_ERR_UNKNOWN;
+
+    processor.setStateInformation (block.getData(), (int)block.getSize());
+    ports.keepRestoredValues();
+    return LV2_STATE_SUCCESS;
+}
