@@ -25,6 +25,7 @@ fail() {
     echo "package: $*" >&2
     exit 1
 }
+trap 'echo "package: failed: $BASH_COMMAND (line $LINENO)" >&2' ERR
 
 check=false
 case "${1:-}" in
@@ -93,7 +94,7 @@ mkdir -p "$out"
 SOURCE_DATE_EPOCH="$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)"
 export SOURCE_DATE_EPOCH
 release_date="$(date -u -d "@$SOURCE_DATE_EPOCH" -R)"
-first_year="$(git -C "$root" log --reverse --format=%ad --date=format:%Y 2>/dev/null | head -n 1)"
+first_year="$(git -C "$root" log --reverse --format=%ad --date=format:%Y 2>/dev/null | sed -n 1p)"
 last_year="$(date -u -d "@$SOURCE_DATE_EPOCH" +%Y)"
 years="${first_year:-$last_year}"
 [ "$years" = "$last_year" ] || years="$years-$last_year"

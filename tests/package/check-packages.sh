@@ -62,8 +62,8 @@ check() { # description function
     else
         failed=$((failed + 1))
         echo "FAIL  $1 ($(($(date +%s) - start)) s)"
-        sed 's/^/      /' "$scratch/check.log"
     fi
+    sed 's/^/      /' "$scratch/check.log"
 }
 
 die() {
@@ -106,7 +106,7 @@ scratch_dpkg() { dpkg --root="$deb_root" --log=/dev/null --force-depends "$@"; }
 
 deb_installs() {
     make_scratch_root
-    listing "$deb_root" >"$scratch/root-before.txt"
+    listing "$deb_root" | grep -v '^\./var/lib/dpkg/' >"$scratch/root-before.txt"
     scratch_dpkg --install "$deb"
     for path in usr/lib/vst3/GRUX.vst3/Contents/x86_64-linux/GRUX.so usr/lib/lv2/GRUX.lv2/manifest.ttl \
         usr/bin/grux usr/bin/grux-host usr/share/applications/grux.desktop \
@@ -126,11 +126,17 @@ installed_plugins_load() {
     for bundle in vst3/GRUX.vst3 lv2/GRUX.lv2; do
         facts="$(LV2_PATH="$deb_root/usr/lib/lv2" "$deb_root/usr/bin/grux-host" info \
             --plugin "$deb_root/usr/lib/$bundle")"
-        for line in "Name: *MOLV GRUX!" "Vendor: *MOLV Audio" "Version: *$version" "Latency: *256 samples"; do
+        for line in "Name: *MOLV GRUX!" "Vendor: *MOLV Audio" "Latency: *256 samples"; do
             grep -qx "$line" <<<"$facts" || die "grux-host info of $bundle lacks '$line':"$'\n'"$facts"
         done
         echo "$bundle: $(grep -E '^(Name|Version|Format):' <<<"$facts" | tr -s ' ' | paste -sd ';')"
     done
+    # The version: the VST3 tells hosts; the LV2 description states it
+    # (JUCE's LV2 hosting does not read it).
+    grep -qx "Version: *$version" <<<"$(LV2_PATH="$deb_root/usr/lib/lv2" "$deb_root/usr/bin/grux-host" info \
+        --plugin "$deb_root/usr/lib/vst3/GRUX.vst3")" || die "the installed VST3 is not version $version"
+    grep -qs "doap:revision \"$version\"" "$deb_root/usr/lib/lv2/GRUX.lv2/"*.ttl ||
+        die "the installed LV2's description does not give version $version"
 }
 
 lv2ls_finds_the_package() {
@@ -141,7 +147,9 @@ lv2ls_finds_the_package() {
 
 deb_purges() {
     scratch_dpkg --purge grux
-    listing "$deb_root" >"$scratch/root-after.txt"
+    ! grep -q '^Package: grux$' "$deb_root/var/lib/dpkg/status" || die "dpkg still lists grux"
+    # dpkg's own database keeps its locks and backups; nothing else may stay.
+    listing "$deb_root" | grep -v '^\./var/lib/dpkg/' >"$scratch/root-after.txt"
     diff "$scratch/root-before.txt" "$scratch/root-after.txt" || die "purging left the files above"
 }
 
@@ -200,11 +208,11 @@ program_files="$WINEPREFIX/drive_c/Program Files"
 installed_module="$program_files/Common Files/VST3/GRUX.vst3/Contents/x86_64-win/GRUX.vst3"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\MOLV Audio GRUX'
 
-# Everything the prefix's registry holds under Software, as text.
-registry_text() {
+# Everything the prefix's registry holds under Software, as text in FILE.
+export_registry() { # file
     wine reg export 'HKLM\Software' "$scratch/hklm.reg" /y >/dev/null
     wine reg export 'HKCU\Software' "$scratch/hkcu.reg" /y >/dev/null
-    cat "$scratch/hklm.reg" "$scratch/hkcu.reg" | iconv -f UTF-16LE -t UTF-8 | tr -d '\r'
+    cat "$scratch/hklm.reg" "$scratch/hkcu.reg" | iconv -f UTF-16LE -t UTF-8 | tr -d '\r' >"$1"
 }
 
 windows_silent_install() {
@@ -218,10 +226,10 @@ windows_silent_install() {
     wine "$(winepath_of "$installer")" /S
     [ -f "$installed_module" ] || die "no module at C:\\Program Files\\Common Files\\VST3\\GRUX.vst3\\Contents\\x86_64-win"
     cmp "$built_module" "$installed_module"
-    wine reg query "$uninstall_key" | tr -d '\r' | tee "$scratch/key.txt"
+    wine reg query "$uninstall_key" | tr -d '\r' | tr -s ' ' | sed 's/^ //' | tee "$scratch/key.txt"
     for value in "DisplayName REG_SZ MOLV GRUX!" "DisplayVersion REG_SZ $version" "Publisher REG_SZ MOLV Audio" \
-        'UninstallString REG_SZ "C:\\Program Files\\MOLV Audio\\GRUX\\Uninstall GRUX.exe"' "EstimatedSize REG_DWORD 0x"; do
-        tr -s ' ' <"$scratch/key.txt" | sed 's/^ //' | grep -qF "$value" || die "the uninstall key lacks $value"
+        'UninstallString REG_SZ "C:\Program Files\MOLV Audio\GRUX\Uninstall GRUX.exe"' "EstimatedSize REG_DWORD 0x"; do
+        grep -qF "$value" "$scratch/key.txt" || die "the uninstall key lacks $value"
     done
 }
 
@@ -248,10 +256,18 @@ installed_module_renders_as_on_linux() {
             die "the render with '${settings[$i]}' differs between Windows and Linux"
         echo "identical renders, settings '${settings[$i]}': $(stat -c %s "$scratch/linux-$i.wav") bytes"
     done
+    # The comparison means something only if the plug-in did the work: the
+    # output is not silent, and the settings changed it.
+    local peak
+    peak="$(sox "$scratch/linux-0.wav" -n stat 2>&1 | sed -n 's/^Maximum amplitude: *//p')"
+    awk -v peak="$peak" 'BEGIN { exit !(peak > 0.1) }' || die "the render is (nearly) silent: peak $peak"
+    ! cmp -s "$scratch/linux-0.wav" "$scratch/linux-1.wav" || die "the settings did not change the render"
+    echo "peak $peak at the defaults; the settings change the output"
 }
 
 windows_silent_uninstall() {
-    registry_text | grep -qi 'MOLV' || die "the registry export shows no MOLV key while installed"
+    export_registry "$scratch/registry-installed.txt"
+    grep -qi 'MOLV' "$scratch/registry-installed.txt" || die "the registry export shows no MOLV key while installed"
     wine "C:\\Program Files\\MOLV Audio\\GRUX\\Uninstall GRUX.exe" /S
     # The uninstaller runs on from a copy of itself in the user's temporary
     # folder; wait until it is done.
@@ -268,7 +284,8 @@ windows_silent_uninstall() {
     listing "$WINEPREFIX/drive_c" | grep -v '^\./users/[^/]*/Temp/~nsu[^/]*\.tmp$' >"$scratch/prefix-after.txt"
     diff "$scratch/prefix-before.txt" "$scratch/prefix-after.txt" || die "uninstalling left the files above"
     ! wine reg query "$uninstall_key" >/dev/null 2>&1 || die "the uninstall key is still there"
-    ! registry_text | grep -i -e 'MOLV' -e 'GRUX' || die "the registry still names GRUX! (above)"
+    export_registry "$scratch/registry-after.txt"
+    ! grep -i -e 'MOLV' -e 'GRUX' "$scratch/registry-after.txt" || die "the registry still names GRUX! (above)"
 }
 
 echo "Checking the release files of $version in $dist"
