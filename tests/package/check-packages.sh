@@ -80,7 +80,7 @@ release_files() {
     local expected
     expected="$(printf '%s\n' "$(basename "$installer")" "$(basename "$vst3_zip")" "$(basename "$deb")" \
         "$(basename "$tarball")" | LC_ALL=C sort)"
-    [ "$(cd "$dist" && ls | grep -vx SHA256SUMS | LC_ALL=C sort)" = "$expected" ] ||
+    [ "$(cd "$dist" && find . -mindepth 1 ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort)" = "$expected" ] ||
         die "dist holds $(ls "$dist"), expected $expected and SHA256SUMS"
     [ "$(awk '{ print $2 }' "$dist/SHA256SUMS" | LC_ALL=C sort)" = "$expected" ] ||
         die "SHA256SUMS does not list exactly the release files"
@@ -114,7 +114,9 @@ deb_installs() {
         usr/share/man/man1/grux-host.1.gz usr/share/doc/grux/copyright usr/share/doc/grux/README.md.gz; do
         [ -f "$deb_root/$path" ] || die "the package installed no /$path"
     done
-    [ -x "$deb_root/usr/bin/grux" ] && [ -x "$deb_root/usr/bin/grux-host" ] || die "the programs are not executable"
+    for program in grux grux-host; do
+        [ -x "$deb_root/usr/bin/$program" ] || die "/usr/bin/$program is not executable"
+    done
     # Every library the programs and plug-ins link is found on this system.
     local missing
     missing="$(find "$deb_root/usr" -type f \( -perm -u+x -o -name '*.so' \) -exec ldd {} + 2>&1 | grep 'not found' || true)"
@@ -246,6 +248,7 @@ installed_module_renders_as_on_linux() {
     # Loud and quiet passages in turn, so that both directions of the
     # dynamics work; at the defaults and with every stage busy.
     sox -R -n -r 48000 -c 2 -b 24 "$scratch/input.wav" synth 3 sine 90 sine 2700 tremolo 2 100 gain -3
+    # Options split into words on purpose.
     local settings=("" "--block-size 100 --set mode=DESTROY --set up=180 --set bitcrush=40 --set lowCrossover=300")
     for i in "${!settings[@]}"; do
         "$linux_host" render "$scratch/input.wav" "$scratch/linux-$i.wav" \
@@ -297,7 +300,7 @@ check "lv2ls finds the LV2 on the package's path alone" lv2ls_finds_the_package
 check "purging the .deb leaves nothing" deb_purges
 check "the .tar.gz holds the .deb's files and an install note" tarball_matches_deb
 check "the zip holds the Windows VST3" zip_holds_the_windows_vst3
-check "the installer carries the module's version information" installer_version_information
+check "the installer carries version information like the module's" installer_version_information
 if [ -x "$wine_dir/wine64" ] && [ -f "$host_exe" ]; then
     check "Windows: silent install into Common Files\\VST3, uninstall key written" windows_silent_install
     check "Windows: grux-host.exe loads the installed module, renders equal the Linux .deb's" \
