@@ -105,8 +105,10 @@ expand() {
     local text
     text="$(<"$1")"
     shift
+    local assignment name value
     for assignment in "$@"; do
-        text="${text//@${assignment%%=*}@/${assignment#*=}}"
+        name="${assignment%%=*}" value="${assignment#*=}"
+        text="${text//"@$name@"/"$value"}"
     done
     printf '%s\n' "$text"
 }
