@@ -115,10 +115,10 @@ expand() {
 
 is_elf() { [ "$(head -c 4 "$1" | od -An -c | tr -d ' ')" = '177ELF' ]; }
 
-# The Linux files, laid out as the Debian package installs them. Bundles are
-# copied whole, so whatever a bundle holds (libraries, descriptions,
-# presets) goes with it. Factory VST3 presets would go into
-# usr/share/vst3/presets/MOLV Audio/GRUX!/ here.
+# The Linux files, laid out as the Debian package installs them; the archive
+# takes the same files. Bundles are copied whole, so whatever a bundle holds
+# (libraries, descriptions, LV2 presets) goes with it. Factory VST3 presets
+# would be copied into usr/share/vst3/presets/MOLV Audio/GRUX!/ here.
 linux="$work/linux"
 usr="$linux/usr"
 mkdir -p "$usr/lib/vst3" "$usr/lib/lv2" "$usr/bin" "$usr/share/applications" \
@@ -182,7 +182,9 @@ tarball="$work/$tarball_name"
 mkdir -p "$tarball/bin" "$tarball/share"
 cp -a "$usr/lib/vst3/GRUX.vst3" "$usr/lib/lv2/GRUX.lv2" "$tarball/"
 cp -a "$usr/bin/grux" "$usr/bin/grux-host" "$tarball/bin/"
-cp -a "$usr/share/applications" "$usr/share/icons" "$usr/share/man" "$tarball/share/"
+for shared in "$usr/share/"*; do # all but the Debian documentation folder
+    [ "$(basename "$shared")" = doc ] || cp -a "$shared" "$tarball/share/"
+done
 cp "$root/README.md" "$root/CHANGELOG.md" "$root/LICENSE" "$tarball/"
 glibc="$(for elf in "${elves[@]}"; do objdump -T "$elf"; done | grep -o 'GLIBC_[0-9.]*' |
     sed 's/GLIBC_//' | sort -V | tail -n 1)"

@@ -166,8 +166,8 @@ tarball_matches_deb() {
     diff -r "$deb_files/usr/lib/vst3/GRUX.vst3" "$top/GRUX.vst3"
     diff -r "$deb_files/usr/lib/lv2/GRUX.lv2" "$top/GRUX.lv2"
     diff -r "$deb_files/usr/bin" "$top/bin"
-    for folder in applications icons man; do
-        diff -r "$deb_files/usr/share/$folder" "$top/share/$folder"
+    for folder in "$deb_files/usr/share/"*; do
+        [ "$(basename "$folder")" = doc ] || diff -r "$folder" "$top/share/$(basename "$folder")"
     done
     for file in README.md LICENSE INSTALL.txt; do
         [ -f "$top/$file" ] || die "the archive has no $file"
