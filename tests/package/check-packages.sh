@@ -107,7 +107,10 @@ scratch_dpkg() { dpkg --root="$deb_root" --log=/dev/null --force-depends "$@"; }
 deb_installs() {
     make_scratch_root
     listing "$deb_root" | grep -v '^\./var/lib/dpkg/' >"$scratch/root-before.txt"
-    scratch_dpkg --install "$deb"
+    # dpkg names every dependency it cannot find in the empty root; only a
+    # failure needs that said.
+    scratch_dpkg --install "$deb" >"$scratch/dpkg-install.log" 2>&1 || die "$(cat "$scratch/dpkg-install.log")"
+    echo "installed $(find "$deb_root/usr" -type f | wc -l) files into $deb_root"
     for path in usr/lib/vst3/GRUX.vst3/Contents/x86_64-linux/GRUX.so usr/lib/lv2/GRUX.lv2/manifest.ttl \
         usr/bin/grux usr/bin/grux-host usr/share/applications/grux.desktop \
         usr/share/icons/hicolor/256x256/apps/grux.png usr/share/man/man1/grux.1.gz \
