@@ -27,16 +27,11 @@ mkdir -p "$bin"
 ln -sf "$artefacts/Standalone/GRUX" "$bin/grux"
 ln -sf "$build/tools/grux-host" "$bin/grux-host"
 
-apps="$HOME/.local/share/applications"
-mkdir -p "$apps"
-cat > "$apps/grux.desktop" <<DESKTOP
-[Desktop Entry]
-Type=Application
-Name=MOLV GRUX!
-Comment=Three-band upward and downward multiband compressor
-Exec=$bin/grux
-Categories=AudioVideo;Audio;
-DESKTOP
+# The packages' desktop entry and icon, the entry pointing at this build.
+share="$HOME/.local/share"
+mkdir -p "$share/applications" "$share/icons/hicolor/256x256/apps"
+sed "s|^Exec=grux$|Exec=$bin/grux|" "$root/packaging/linux/grux.desktop" >"$share/applications/grux.desktop"
+cp "$root/packaging/linux/grux.png" "$share/icons/hicolor/256x256/apps/grux.png"
 
 echo
 echo "Installed:"

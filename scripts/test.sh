@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, builds everything (plug-in,
 # tools, tests, benchmarks), runs the test suite, then the engine, processor
-# and editor tests again with AddressSanitizer and UndefinedBehaviorSanitizer, a few
-# seconds of each fuzz target, the thread test with ThreadSanitizer, and
-# finally cross-builds the Windows VST3 and checks it under Wine. Safe to run
+# and editor tests again with AddressSanitizer and UndefinedBehaviorSanitizer,
+# a few seconds of each fuzz target, the thread test with ThreadSanitizer,
+# then cross-builds the Windows VST3 and checks it under Wine, and finally
+# makes the release files and checks each on a clean target. Safe to run
 # again: only what changed is rebuilt.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -45,4 +46,13 @@ windows_status=0
 "$root/tests/win64/run-windows-check.sh" "$build" || windows_status=$?
 if [ "$windows_status" -ne 0 ] && [ "$windows_status" -ne 77 ]; then
     exit "$windows_status"
+fi
+
+# The release files, made from the builds above into dist/, each installed
+# and removed on a clean target: the .deb in a scratch root, the Windows
+# installer in a new Wine prefix (about a minute and a half).
+if [ "$windows_status" -eq 77 ]; then
+    echo "Package check skipped: the release files need the Windows build"
+else
+    "$root/scripts/package.sh" --check
 fi

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Regenerate the editor's artwork and fonts into resources/.
+"""Regenerate the editor's artwork and fonts into resources/, and the
+application icon into packaging/linux/.
 
     /usr/bin/python3 tools/artwork/generate.py [--out DIR]
 
@@ -20,34 +21,44 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 
 import grux_sticker  # noqa: E402
+import icon  # noqa: E402
 import knob  # noqa: E402
 import molv_sticker  # noqa: E402
 import new_tetris  # noqa: E402
 import old_block  # noqa: E402
 import screw  # noqa: E402
 
+ROOT = HERE.parent.parent
+RESOURCES = ROOT / "resources"        # compiled into the plug-in
+PACKAGING = ROOT / "packaging/linux"  # installed next to the Standalone app
+
+# file name: (maker, folder it belongs in)
 OUTPUTS = {
-    "knob.png": knob.render,
-    "screw.png": screw.render,
-    "molv-sticker.png": molv_sticker.render,
-    "grux-sticker.png": grux_sticker.render,
-    "new-tetris.ttf": new_tetris.font_bytes,
-    "old-block.TTF": old_block.font_bytes,
+    "knob.png": (knob.render, RESOURCES),
+    "screw.png": (screw.render, RESOURCES),
+    "molv-sticker.png": (molv_sticker.render, RESOURCES),
+    "grux-sticker.png": (grux_sticker.render, RESOURCES),
+    "new-tetris.ttf": (new_tetris.font_bytes, RESOURCES),
+    "old-block.TTF": (old_block.font_bytes, RESOURCES),
+    "grux.png": (icon.render, PACKAGING),
 }
 
 
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--out", type=Path, default=HERE.parent.parent / "resources",
-                        help="output directory (default: the repository's resources/)")
+    parser.add_argument("--out", type=Path,
+                        help="one output directory for everything (default: each file "
+                             "where it belongs, resources/ or packaging/linux/)")
     args = parser.parse_args(argv)
-    if not args.out.is_dir():
-        print(f"generate.py: output directory {args.out} does not exist",
-              file=sys.stderr)
-        return 2
+    folders = {name: args.out or folder for name, (_, folder) in OUTPUTS.items()}
+    for folder in sorted(set(folders.values())):
+        if not folder.is_dir():
+            print(f"generate.py: output directory {folder} does not exist",
+                  file=sys.stderr)
+            return 2
 
     rendered = {}
-    for name, make in OUTPUTS.items():
+    for name, (make, _) in OUTPUTS.items():
         start = time.perf_counter()
         try:
             rendered[name] = make()
@@ -58,7 +69,7 @@ def main(argv=None):
               f"{time.perf_counter() - start:6.2f} s")
 
     for name, data in rendered.items():
-        write_atomically(args.out / name, data)
+        write_atomically(folders[name] / name, data)
     return 0
 
 

@@ -250,10 +250,29 @@ std::unique_ptr<juce::AudioPluginInstance> PluginHost::load (const juce::String&
 
 juce::File defaultPluginBundle()
 {
-    const juce::File built (GRUX_BUILT_VST3);
+    // This build's own bundle, then the user's and the system's VST3 folders
+    // in the order hosts search them: a release installed from a package
+    // is found where the package put it.
+#if JUCE_WINDOWS
+    const auto user = juce::File::getSpecialLocation (juce::File::windowsLocalAppData)
+                          .getChildFile ("Programs/Common/VST3/GRUX.vst3");
+    const juce::File candidates[] {
+        juce::File (GRUX_BUILT_VST3),
+        user,
+        juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory)
+            .getChildFile ("Common Files/VST3/GRUX.vst3"),
+    };
+#else
+    const auto user =
+        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/GRUX.vst3");
+    const juce::File candidates[] { juce::File (GRUX_BUILT_VST3), user,
+                                    juce::File ("/usr/local/lib/vst3/GRUX.vst3"),
+                                    juce::File ("/usr/lib/vst3/GRUX.vst3") };
+#endif
 
-    if (built.exists())
-        return built;
+    for (const auto& candidate : candidates)
+        if (candidate.exists())
+            return candidate;
 
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/GRUX.vst3");
+    return user;
 }

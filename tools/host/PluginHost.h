@@ -47,6 +47,6 @@ private:
     std::unique_ptr<juce::AudioPluginFormat> lv2;
 };
 
-/** The plug-in the project builds: the VST3 in the build folder, or else the
-    installed copy in ~/.vst3. */
+/** The plug-in the project builds: the VST3 in the build folder, or else an
+    installed copy in the user's or the system's VST3 folder. */
 juce::File defaultPluginBundle();

@@ -40,8 +40,9 @@ Commands:
 
 Options:
   --plugin PLUGIN        A .vst3 or .lv2 bundle, or an installed LV2 plug-in's
-                         URI. Default: the GRUX VST3 of this build (or
-                         ~/.vst3/GRUX.vst3).
+                         URI. Default: the GRUX VST3 of this build, or
+                         else the installed one (~/.vst3, /usr/local/lib/vst3
+                         or /usr/lib/vst3; on Windows the VST3 folders).
   --select NAME          Which plug-in, when the bundle holds several (part of
                          its name or identifier). Without it, the one whose
                          channels match the audio (stereo for info).

@@ -1,0 +1,104 @@
+; The Windows installer of GRUX!: a 64-bit installer that puts the VST3
+; bundle into the 64-bit Common Files VST3 folder, where every VST3 host
+; looks, and registers an uninstaller under Add/Remove Programs.
+;
+; Made by scripts/package.sh, which defines:
+;   VERSION    the release, three numbers (1.0.0)
+;   PAYLOAD    the folder holding what is installed (GRUX.vst3, ...)
+;   SIZE_KB    the installed size in KiB, for Add/Remove Programs
+;   LICENSE    the licence text shown before installing
+;   OUTFILE    the installer to write
+;
+; Silent use: "GRUX-<version>-windows-x64-setup.exe /S" installs, and
+; "Uninstall GRUX.exe /S" (in the folder below) removes everything again.
+
+Unicode true
+Target amd64-unicode
+SetCompressor /SOLID lzma
+RequestExecutionLevel admin
+ManifestDPIAware true
+
+!define PRODUCT "MOLV GRUX!"
+!define COMPANY "MOLV Audio"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\MOLV Audio GRUX"
+!define UNINSTALLER "Uninstall GRUX.exe"
+
+Name "${PRODUCT}"
+OutFile "${OUTFILE}"
+; Only the uninstaller lives here; the plug-in goes where the format says.
+InstallDir "$PROGRAMFILES64\${COMPANY}\GRUX"
+ShowInstDetails show
+ShowUninstDetails show
+
+; Version information, as the module carries it.
+VIProductVersion "${VERSION}.0"
+VIFileVersion "${VERSION}.0"
+VIAddVersionKey /LANG=1033 "CompanyName" "${COMPANY}"
+VIAddVersionKey /LANG=1033 "FileDescription" "${COMPANY} - GRUX! installer"
+VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "ProductName" "${COMPANY} - GRUX!"
+VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "${COMPANY}, GNU General Public License version 3"
+
+!include "MUI2.nsh"
+!define MUI_ABORTWARNING
+!define MUI_LICENSEPAGE_TEXT_TOP "GRUX! is free software under the GNU General Public License version 3."
+!insertmacro MUI_PAGE_LICENSE "${LICENSE}"
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
+
+; Every folder the installer puts on the system, as (parent, folder): the
+; installer copies PAYLOAD\folder into the parent, replacing an older copy
+; whole; the uninstaller deletes it and the parent if that is left empty.
+; A new kind of file (factory presets, say) is one more line here and one
+; more folder in the payload.
+!macro GruxFolders ACTION
+    !insertmacro ${ACTION} "$COMMONFILES64\VST3" "GRUX.vst3"
+!macroend
+
+!macro InstallFolder PARENT FOLDER
+    RMDir /r "${PARENT}\${FOLDER}"
+    SetOutPath "${PARENT}"
+    File /r "${PAYLOAD}\${FOLDER}"
+!macroend
+
+!macro RemoveFolder PARENT FOLDER
+    RMDir /r "${PARENT}\${FOLDER}"
+    RMDir "${PARENT}"
+!macroend
+
+Function .onInit
+    SetRegView 64
+FunctionEnd
+
+Function un.onInit
+    SetRegView 64
+FunctionEnd
+
+Section "GRUX!" Main
+    SectionIn RO
+    !insertmacro GruxFolders InstallFolder
+
+    SetOutPath "$INSTDIR"
+    WriteUninstaller "$INSTDIR\${UNINSTALLER}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${COMPANY}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KB}
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+Section "Uninstall"
+    !insertmacro GruxFolders RemoveFolder
+
+    Delete "$INSTDIR\${UNINSTALLER}"
+    RMDir "$INSTDIR"
+    RMDir "$PROGRAMFILES64\${COMPANY}"
+    DeleteRegKey HKLM "${UNINSTALL_KEY}"
+SectionEnd

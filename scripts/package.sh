@@ -1,0 +1,234 @@
+#!/usr/bin/env bash
+# Builds what a release needs and writes the files a user installs into
+# dist/, all named with the version from the VERSION file:
+#
+#   GRUX-<version>-windows-x64-setup.exe   Windows installer (VST3)
+#   GRUX-<version>-windows-x64-vst3.zip    the Windows VST3 bundle, to copy by hand
+#   grux_<version>_amd64.deb               Debian/Ubuntu package (VST3, LV2, app, grux-host)
+#   grux-<version>-linux-x86_64.tar.gz     the same files for any Linux, with an install note
+#   SHA256SUMS                             checksums of all of the above
+#
+#   scripts/package.sh           # build and package
+#   scripts/package.sh --check   # ...then check every package on a clean target
+#
+# Uses build/ and build-windows/ (GRUX_BUILD_DIR, GRUX_WINDOWS_BUILD_DIR), so
+# after setup.sh or test.sh only what changed is rebuilt. Everything is put
+# together in a temporary folder and replaces dist/ only once complete.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${GRUX_BUILD_DIR:-$root/build}"
+windows_build="${GRUX_WINDOWS_BUILD_DIR:-$root/build-windows}"
+dist="${GRUX_DIST_DIR:-$root/dist}"
+packaging="$root/packaging"
+
+fail() {
+    echo "package: $*" >&2
+    exit 1
+}
+trap 'echo "package: failed: $BASH_COMMAND (line $LINENO)" >&2' ERR
+
+check=false
+case "${1:-}" in
+    "") ;;
+    --check) check=true ;;
+    -h | --help)
+        sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "${BASH_SOURCE[0]}"
+        exit 0
+        ;;
+    *)
+        echo "package: unknown argument '$1' (use --check or nothing)" >&2
+        exit 2
+        ;;
+esac
+[ $# -le 1 ] || {
+    echo "package: too many arguments" >&2
+    exit 2
+}
+
+version="$(head -n 1 "$root/VERSION")"
+[[ "$version" =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "VERSION holds '$version', not three numbers like 1.0.0"
+
+# Releases are built against the system's JUCE, whose terms the copyright
+# file states; a build folder set up for another JUCE tree is refused.
+if grep -q '^GRUX_JUCE_DIR:PATH=.' "$build/CMakeCache.txt" 2>/dev/null; then
+    fail "$build is configured for another JUCE tree (GRUX_JUCE_DIR); releases use the system's JUCE"
+fi
+
+source "$root/scripts/dependencies.sh"
+grux_install_dependencies
+grux_install_packages "${grux_packaging_packages[@]}"
+
+# --- Builds -----------------------------------------------------------------
+
+juce_version="$(dpkg-query -W -f='${Version}' juce-modules-source | sed 's/[~+-].*//')"
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release ${GRUX_CMAKE_ARGS:-}
+cmake --build "$build" --target Grux_VST3 Grux_LV2 Grux_Standalone grux-host
+windows_targets=()
+if $check; then
+    windows_targets=(grux-host) # the check loads the installed module with it
+fi
+GRUX_WINDOWS_BUILD_DIR="$windows_build" "$root/scripts/build-windows.sh" "${windows_targets[@]}"
+
+artefacts="$build/Grux_artefacts/Release"
+windows_vst3="$windows_build/Grux_artefacts/Release/VST3/GRUX.vst3"
+for built in "$artefacts/VST3/GRUX.vst3" "$artefacts/LV2/GRUX.lv2" "$artefacts/Standalone/GRUX" \
+    "$build/tools/grux-host" "$windows_vst3/Contents/x86_64-win/GRUX.vst3"; do
+    [ -e "$built" ] || fail "the build made no $built"
+done
+# The plug-in tells hosts the version it was built with; it must be this one.
+built_version="$("$build/tools/grux-host" info --plugin "$artefacts/VST3/GRUX.vst3" | sed -n 's/^Version: *//p')"
+[ "$built_version" = "$version" ] || fail "the built plug-in says version '$built_version', VERSION says $version"
+
+# --- Putting the files together ---------------------------------------------
+
+umask 022
+mkdir -p "$(dirname "$dist")"
+work="$(mktemp -d "$(dirname "$dist")/.dist-XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+out="$work/out"
+mkdir -p "$out"
+
+# Every file gets the time of the last commit, so that packaging the same
+# sources again gives the same files.
+SOURCE_DATE_EPOCH="$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)"
+export SOURCE_DATE_EPOCH
+release_date="$(date -u -d "@$SOURCE_DATE_EPOCH" -R)"
+first_year="$(git -C "$root" log --reverse --format=%ad --date=format:%Y 2>/dev/null | sed -n 1p)"
+last_year="$(date -u -d "@$SOURCE_DATE_EPOCH" +%Y)"
+years="${first_year:-$last_year}"
+[ "$years" = "$last_year" ] || years="$years-$last_year"
+maintainer_email="grux@molv.audio"
+
+# Fills in @NAME@ placeholders: expand TEMPLATE NAME=VALUE...
+expand() {
+    local text
+    text="$(<"$1")"
+    shift
+    local assignment name value
+    for assignment in "$@"; do
+        name="${assignment%%=*}" value="${assignment#*=}"
+        text="${text//"@$name@"/"$value"}"
+    done
+    printf '%s\n' "$text"
+}
+
+is_elf() { [ "$(head -c 4 "$1" | od -An -c | tr -d ' ')" = '177ELF' ]; }
+
+# The Linux files, laid out as the Debian package installs them; the archive
+# takes the same files. Bundles are copied whole, so whatever a bundle holds
+# (libraries, descriptions, LV2 presets) goes with it. Factory VST3 presets
+# would be copied into usr/share/vst3/presets/MOLV Audio/GRUX!/ here.
+linux="$work/linux"
+usr="$linux/usr"
+mkdir -p "$usr/lib/vst3" "$usr/lib/lv2" "$usr/bin" "$usr/share/applications" \
+    "$usr/share/icons/hicolor/256x256/apps" "$usr/share/man/man1" "$usr/share/doc/grux"
+cp -R "$artefacts/VST3/GRUX.vst3" "$usr/lib/vst3/"
+cp -R "$artefacts/LV2/GRUX.lv2" "$usr/lib/lv2/"
+cp "$artefacts/Standalone/GRUX" "$usr/bin/grux"
+cp "$build/tools/grux-host" "$usr/bin/grux-host"
+cp "$packaging/linux/grux.desktop" "$usr/share/applications/"
+cp "$packaging/linux/grux.png" "$usr/share/icons/hicolor/256x256/apps/"
+for page in grux.1 grux-host.1; do
+    expand "$packaging/linux/$page" VERSION="$version" | gzip -9n >"$usr/share/man/man1/$page.gz"
+done
+gzip -9n <"$root/README.md" >"$usr/share/doc/grux/README.md.gz"
+gzip -9n <"$root/CHANGELOG.md" >"$usr/share/doc/grux/CHANGELOG.md.gz"
+expand "$packaging/debian/copyright" MAINTAINER_EMAIL="$maintainer_email" YEARS="$years" \
+    JUCE_VERSION="$juce_version" >"$usr/share/doc/grux/copyright"
+{
+    printf 'grux (%s) unstable; urgency=medium\n\n' "$version"
+    printf '  * GRUX! %s. What changed is in CHANGELOG.md.gz beside this file.\n\n' "$version"
+    printf ' -- MOLV Audio <%s>  %s\n' "$maintainer_email" "$release_date"
+} | gzip -9n >"$usr/share/doc/grux/changelog.gz"
+
+# Programs and libraries without symbols; modes as the Debian policy asks.
+find "$linux" -type d -exec chmod 0755 {} +
+find "$linux" -type f -exec chmod 0644 {} +
+chmod 0755 "$usr/bin/"*
+elves=()
+while IFS= read -r -d '' file; do
+    if is_elf "$file"; then
+        strip --strip-unneeded --remove-section=.comment --remove-section=.note "$file"
+        elves+=("$file")
+    fi
+done < <(find "$linux" -type f -print0 | sort -z)
+find "$linux" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+
+# The Debian package: dependencies from the libraries the programs and
+# plug-ins link, plus the X11 libraries JUCE opens at run time.
+deb_root="$work/deb"
+cp -a "$linux" "$deb_root"
+mkdir -p "$work/shlibs/debian" "$deb_root/DEBIAN"
+printf 'Source: grux\n\nPackage: grux\nArchitecture: amd64\n' >"$work/shlibs/debian/control"
+shlib_depends="$(cd "$work/shlibs" && dpkg-shlibdeps -O "${elves[@]}" 2>"$work/shlibs.log" |
+    sed -n 's/^shlibs:Depends=//p')" || {
+    cat "$work/shlibs.log" >&2
+    fail "dpkg-shlibdeps failed"
+}
+[ -n "$shlib_depends" ] || fail "dpkg-shlibdeps found no libraries"
+expand "$packaging/debian/control.in" VERSION="$version" MAINTAINER_EMAIL="$maintainer_email" \
+    INSTALLED_SIZE="$(du -sk "$deb_root/usr" | cut -f 1)" DEPENDS="$shlib_depends, libx11-6, libxext6" \
+    >"$deb_root/DEBIAN/control"
+(cd "$deb_root" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$deb_root/DEBIAN/md5sums"
+chmod 0644 "$deb_root/DEBIAN/control" "$deb_root/DEBIAN/md5sums"
+deb="grux_${version}_amd64.deb"
+dpkg-deb --root-owner-group -Zxz --build "$deb_root" "$out/$deb" >/dev/null
+
+# The archive for other Linux systems: the bundles, the programs, the
+# desktop entry, icon and manual pages, the README, licence and install note.
+tarball_name="grux-$version-linux-x86_64"
+tarball="$work/$tarball_name"
+mkdir -p "$tarball/bin" "$tarball/share"
+cp -a "$usr/lib/vst3/GRUX.vst3" "$usr/lib/lv2/GRUX.lv2" "$tarball/"
+cp -a "$usr/bin/grux" "$usr/bin/grux-host" "$tarball/bin/"
+for shared in "$usr/share/"*; do # all but the Debian documentation folder
+    [ "$(basename "$shared")" = doc ] || cp -a "$shared" "$tarball/share/"
+done
+cp "$root/README.md" "$root/CHANGELOG.md" "$root/LICENSE" "$tarball/"
+glibc="$(for elf in "${elves[@]}"; do objdump -T "$elf"; done | grep -o 'GLIBC_[0-9.]*' |
+    sed 's/GLIBC_//' | sort -V | tail -n 1)"
+expand "$packaging/linux/INSTALL.txt" VERSION="$version" GLIBC="$glibc" >"$tarball/INSTALL.txt"
+chmod 0644 "$tarball/README.md" "$tarball/CHANGELOG.md" "$tarball/LICENSE" "$tarball/INSTALL.txt"
+find "$tarball" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+tar -C "$work" --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" \
+    -cf - "$tarball_name" | gzip -9n >"$out/$tarball_name.tar.gz"
+
+# Windows: what the installer puts on the system, in the folders it
+# installs (see GruxFolders in installer.nsi), and the licence with Windows
+# line ends.
+payload="$work/windows"
+mkdir -p "$payload"
+cp -R "$windows_vst3" "$payload/"
+sed 's/$/\r/' "$root/LICENSE" >"$work/LICENSE.txt"
+find "$payload" -type d -exec chmod 0755 {} +
+find "$payload" -type f -exec chmod 0644 {} +
+find "$payload" "$work/LICENSE.txt" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+zip_name="GRUX-$version-windows-x64-vst3.zip"
+(cd "$payload" && zip -X -q -r -9 "$out/$zip_name" GRUX.vst3 && cd "$work" && zip -X -q -9 "$out/$zip_name" LICENSE.txt)
+installer="GRUX-$version-windows-x64-setup.exe"
+makensis -V2 -WX -NOCD -DVERSION="$version" -DPAYLOAD="$payload" -DLICENSE="$work/LICENSE.txt" \
+    -DSIZE_KB="$(du -sk "$payload" | cut -f 1)" -DOUTFILE="$out/$installer" \
+    "$packaging/windows/installer.nsi" >"$work/makensis.log" 2>&1 || {
+    cat "$work/makensis.log" >&2
+    fail "makensis failed"
+}
+
+(cd "$out" && sha256sum "$installer" "$zip_name" "$deb" "$tarball_name.tar.gz" >SHA256SUMS)
+
+# Complete: dist/ is replaced as a whole.
+rm -rf "$dist.old"
+if [ -e "$dist" ]; then
+    mv "$dist" "$dist.old"
+fi
+mv "$out" "$dist"
+rm -rf "$dist.old"
+
+echo
+echo "Release $version in $dist:"
+(cd "$dist" && ls -l --time-style=+ "$installer" "$zip_name" "$deb" "$tarball_name.tar.gz" SHA256SUMS |
+    awk '{ printf "  %-40s %10d bytes\n", $NF, $5 }')
+
+if $check; then
+    "$root/tests/package/check-packages.sh" "$dist" "$windows_build"
+fi
