@@ -288,6 +288,21 @@ TEST (Lv2Ports, TheHostsBypassGlidesToTheDelayedInputAndTheLatencyReads256)
             ASSERT_NEAR (output[c][i], input[c][i - latency], 1.0e-6f) << c << ", " << i;
 }
 
+TEST (Lv2Bundle, StartsNoThreadOfItsOwn)
+{
+    // JUCE's own LV2 glue ran a message thread in every host; ours leaves
+    // messages to an open editor and the host's idle calls.
+    const auto threads = []
+    { return std::distance (std::filesystem::directory_iterator ("/proc/self/task"), {}); };
+    Lv2TestHost host (GRUX_TEST_LV2);
+    const auto before = threads();
+
+    auto plugin = instance (host);
+    apply (*plugin, busy);
+    plugin->process (noise (2, 4000, 28, 0.5f), 512);
+    EXPECT_EQ (threads(), before);
+}
+
 TEST (Lv2Ports, RunsNeverAllocate)
 {
     if (!AllocationCounter::isAvailable())
