@@ -74,7 +74,6 @@ struct Avx2Isa
     {
         return _mm256_blendv_ps (ifFalse, ifTrue, _mm256_castsi256_ps (mask));
     }
-    static bool anyTrue (I mask) noexcept { return _mm256_movemask_ps (_mm256_castsi256_ps (mask)) != 0; }
 
     static I bits (F a) noexcept { return _mm256_castps_si256 (a); }
     static F fromBits (I a) noexcept { return _mm256_castsi256_ps (a); }

@@ -137,52 +137,33 @@ GRUX_ALWAYS_INLINE void loadRows (const float* rows, typename Isa::F& band0, typ
 }
 
 /** A soft knee of width `knee` (one per lane) applied to how far (in dB) a
-    level is past a threshold; below a width of 0.001 dB the knee is hard.
-    Only a level within the knee needs the curve, which costs a division. */
+    level is past a threshold; below a width of 0.001 dB the knee is hard. */
 template <typename Isa>
 GRUX_ALWAYS_INLINE typename Isa::F softKnee (typename Isa::F past, typename Isa::F knee) noexcept
 {
     const auto zero = Isa::fill (0.0f);
     const auto halfKnee = Isa::mul (knee, Isa::fill (0.5f));
-    const auto belowKnee = Isa::sub (zero, halfKnee);
-    const auto beyondKnee = Isa::greaterOrEqual (past, halfKnee);
-    const auto withinKnee = Isa::bitAnd (Isa::greater (halfKnee, past), Isa::greater (past, belowKnee));
-    auto soft = Isa::select (beyondKnee, past, zero);
-
-    if (Isa::anyTrue (withinKnee))
-    {
-        const auto t = Isa::add (past, halfKnee);
-        const auto curve = Isa::div (Isa::mul (t, t), Isa::mul (Isa::fill (2.0f), knee));
-        soft =
-            Isa::select (Isa::greaterOrEqual (belowKnee, past), zero, Isa::select (beyondKnee, past, curve));
-    }
-
+    const auto t = Isa::add (past, halfKnee);
+    const auto curve = Isa::div (Isa::mul (t, t), Isa::mul (Isa::fill (2.0f), knee));
+    const auto aboveKnee = Isa::select (Isa::greaterOrEqual (past, halfKnee), past, curve);
+    const auto soft = Isa::select (Isa::greaterOrEqual (Isa::sub (zero, halfKnee), past), zero, aboveKnee);
     return Isa::select (Isa::greater (Isa::fill (0.001f), knee), Isa::max (past, zero), soft);
 }
 
 /** The gain computers' targets for `Isa::width` samples of band b from
-    their levels. */
+    their levels in dB. */
 template <typename Isa>
-GRUX_ALWAYS_INLINE void computeTargets (const GainComputers& computers, int b, int k,
-                                        typename Isa::F envelope, typename Isa::F& boostTarget,
-                                        typename Isa::F& cutTarget) noexcept
+GRUX_ALWAYS_INLINE void computeTargets (const GainComputers& computers, int b, int k, typename Isa::F level,
+                                        typename Isa::F& boostTarget, typename Isa::F& cutTarget) noexcept
 {
     using F = typename Isa::F;
-    const F level = decibel_math::decibelsFromGain<Isa> (envelope);
     const F knee = Isa::load (computers.kneeDb + k);
 
     // Upward compression fades out between -75 and -90 dB, so that silence
-    // and noise floors are not pulled up. Only a level in between needs the
-    // division.
-    const F aboveSilence = Isa::add (level, Isa::fill (90.0f));
-    const auto fading = Isa::bitAnd (Isa::greater (aboveSilence, Isa::fill (0.0f)),
-                                     Isa::greater (Isa::fill (15.0f), aboveSilence));
-    F gate = Isa::select (Isa::greaterOrEqual (aboveSilence, Isa::fill (15.0f)), Isa::fill (1.0f),
-                          Isa::fill (0.0f));
-
-    if (Isa::anyTrue (fading))
-        gate = Isa::min (Isa::max (Isa::div (aboveSilence, Isa::fill (15.0f)), Isa::fill (0.0f)),
-                         Isa::fill (1.0f));
+    // and noise floors are not pulled up.
+    const F gate = Isa::min (
+        Isa::max (Isa::div (Isa::add (level, Isa::fill (90.0f)), Isa::fill (15.0f)), Isa::fill (0.0f)),
+        Isa::fill (1.0f));
 
     const F under = softKnee<Isa> (Isa::sub (Isa::fill (upThresholdDb[b]), level), knee);
     boostTarget = Isa::mul (Isa::min (Isa::mul (Isa::load (computers.upRatioTerm + k), under),
@@ -281,13 +262,19 @@ void advanceRun (State& state, const Smoothing& smoothing, Run& run, int length)
     Recursions<Isa> recursions (state, smoothing);
     recursions.detect (run, 0, length);
 
+    // The three bands' levels first, then their targets: straight-line
+    // code with three independent chains, which the processor overlaps.
     for (int k = 0; k < end; k += width)
     {
-        F envelopes[numBands], boostTargets[numBands], cutTargets[numBands];
-        loadRows<Isa> (run.envelopeRows[k], envelopes[0], envelopes[1], envelopes[2]);
+        F levels[numBands], boostTargets[numBands], cutTargets[numBands];
+        loadRows<Isa> (run.envelopeRows[k], levels[0], levels[1], levels[2]);
 
-        for (int b = 0; b < numBands; ++b)
-            computeTargets<Isa> (run.computers, b, k, envelopes[b], boostTargets[b], cutTargets[b]);
+        for (auto& level : levels)
+            level = decibel_math::decibelsFromGain<Isa> (level);
+
+        computeTargets<Isa> (run.computers, 0, k, levels[0], boostTargets[0], cutTargets[0]);
+        computeTargets<Isa> (run.computers, 1, k, levels[1], boostTargets[1], cutTargets[1]);
+        computeTargets<Isa> (run.computers, 2, k, levels[2], boostTargets[2], cutTargets[2]);
 
         storeRows<Isa> (boostTargets[0], boostTargets[1], boostTargets[2], run.boostTargetRows[k]);
         storeRows<Isa> (cutTargets[0], cutTargets[1], cutTargets[2], run.cutTargetRows[k]);

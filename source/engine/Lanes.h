@@ -142,7 +142,6 @@ struct PlainIsa
         return r;
     }
     /** True when the mask is set in any lane. */
-    static bool anyTrue (I mask) noexcept { return (mask.v[0] | mask.v[1] | mask.v[2] | mask.v[3]) != 0; }
 
     static I bits (F a) noexcept
     {
@@ -261,7 +260,6 @@ struct Sse2Isa
         const auto m = _mm_castsi128_ps (mask);
         return _mm_or_ps (_mm_and_ps (m, ifTrue), _mm_andnot_ps (m, ifFalse));
     }
-    static bool anyTrue (I mask) noexcept { return _mm_movemask_ps (_mm_castsi128_ps (mask)) != 0; }
 
     static I bits (F a) noexcept { return _mm_castps_si128 (a); }
     static F fromBits (I a) noexcept { return _mm_castsi128_ps (a); }
@@ -336,7 +334,6 @@ struct NeonIsa
     {
         return vbslq_f32 (vreinterpretq_u32_s32 (mask), ifTrue, ifFalse);
     }
-    static bool anyTrue (I mask) noexcept { return vmaxvq_u32 (vreinterpretq_u32_s32 (mask)) != 0; }
 
     static I bits (F a) noexcept { return vreinterpretq_s32_f32 (a); }
     static F fromBits (I a) noexcept { return vreinterpretq_f32_s32 (a); }

@@ -186,15 +186,20 @@ void MultibandEngine::layOutGlidingKernels (int length) noexcept
 template <int numChannels>
 void MultibandEngine::writeRun (float* const* channels, int start, int length) noexcept
 {
+    // In one or two pieces, split where the ring wraps, so that each is a
+    // plain loop over consecutive samples.
+    const auto first = std::min (length, ringSize - writeIndex);
+
     for (int c = 0; c < numChannels; ++c)
     {
-        auto& line = delayLines[(size_t)c];
+        auto* line = delayLines[(size_t)c].data();
+        const auto* input = channels[c] + start;
 
-        for (int k = 0; k < length; ++k)
-        {
-            const auto position = (size_t)((writeIndex + k) & ringMask);
-            line[position] = line[position + ringSize] = sanitisedInput (channels[c][start + k]);
-        }
+        for (int k = 0; k < first; ++k)
+            line[writeIndex + k] = line[writeIndex + k + ringSize] = sanitisedInput (input[k]);
+
+        for (int k = first; k < length; ++k)
+            line[k - first] = line[k - first + ringSize] = sanitisedInput (input[k]);
     }
 }
 

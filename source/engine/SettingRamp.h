@@ -47,9 +47,6 @@ public:
             values[k] = smoothed.getNextValue();
     }
 
-    /** True while the value is on its way to the target. */
-    bool isMoving() const noexcept { return smoothed.isSmoothing(); }
-
     static bool isSameTarget (float a, float b) noexcept
     {
         if (!(std::isfinite (a) && std::isfinite (b)))
