@@ -340,22 +340,35 @@ TEST (Lv2State, ASavedStateRestoresIntoAnotherInstance)
     Lv2TestHost host (GRUX_TEST_LV2);
     const auto input = noise (2, 6000, 25, 0.6f);
     const auto folder = std::filesystem::temp_directory_path() / "grux-lv2-state-test";
-    std::filesystem::remove_all (folder);
 
-    auto original = instance (host);
-    apply (*original, busy);
-    const auto expected = original->process (input, 512);
-    auto* saved = original->saveState (folder.string());
-    ASSERT_NE (saved, nullptr);
+    // A host may save right after setting the ports, before any block has
+    // run (JUCE's LV2 hosting does so whenever it prepares): the state must
+    // hold the values set, since a restored state wins over the values the
+    // ports hold when it is restored (here, by a host that sets its ports
+    // first).
+    for (const auto savedBeforeRunning : { false, true })
+    {
+        std::filesystem::remove_all (folder);
+        auto original = instance (host);
+        apply (*original, busy);
+        const auto expected =
+            savedBeforeRunning ? std::vector<std::vector<float>> {} : original->process (input, 512);
+        auto* saved = original->saveState (folder.string());
+        ASSERT_NE (saved, nullptr);
 
-    auto restored = instance (host);
-    restored->restoreState (saved);
-    lilv_state_free (saved);
+        auto restored = instance (host);
+        apply (*restored, busy);
+        restored->restoreState (saved);
+        lilv_state_free (saved);
 
-    for (const auto& [symbol, value] : busy)
-        EXPECT_EQ (restored->get (symbol), value) << symbol;
+        for (const auto& [symbol, value] : busy)
+            EXPECT_EQ (restored->get (symbol), value) << symbol;
 
-    EXPECT_EQ (restored->process (input, 512), expected);
+        EXPECT_EQ (restored->process (input, 512),
+                   savedBeforeRunning ? original->process (input, 512) : expected)
+            << "saved before running: " << savedBeforeRunning;
+    }
+
     std::filesystem::remove_all (folder);
 }
 

@@ -34,9 +34,11 @@ Commands:
            appears only when it is complete.
   bench    Process audio (noise, or --input FILE) through the plug-in as a
            host's audio thread would and print the realtime factor (seconds
-           of audio per second of CPU time of the processing thread) and the
-           time each block took (percentiles). With --idle, then also what
-           the loaded plug-in costs while nothing is processed.
+           of audio per second of CPU time of the processing thread), the
+           time each block took (percentiles) and how much the output
+           differs from the input (a plug-in that passed its input through
+           did no work). With --idle, then also what the loaded plug-in
+           costs while nothing is processed.
 
 Options:
   --plugin PLUGIN        A .vst3 or .lv2 bundle, or an installed LV2 plug-in's
@@ -50,7 +52,8 @@ Options:
   --set ID=VALUE         Set a parameter before processing, in its own units
                          (percent, dB, Hz; a choice by index or name). ID is the
                          parameter's string ID, its host ID or its name.
-                         May be given several times.
+                         May be given several times. A value the plug-in did
+                         not take is an error.
   --compensate-latency   Drop the first latency samples and append the tail,
                          as a DAW's offline bounce does.
   --seconds S            bench: seconds of audio to process (default 10).
@@ -108,9 +111,10 @@ int runRender (const CommandLine& args)
     PluginHost host;
     auto plugin = host.load (pluginArgument (args), args.option ("select").value_or (""), input.sampleRate,
                              options.blockSize, input.samples.getNumChannels());
-    applyParameterAssignments (*plugin, args.options ("set"));
+    const auto settings = applyParameterAssignments (*plugin, args.options ("set"));
     useChannelCount (*plugin, input.samples.getNumChannels());
     const auto output = renderThrough (*plugin, input.samples, input.sampleRate, options);
+    expectSettingsHeld (settings);
     writeFloatWav (outputFile, output, input.sampleRate);
 
     std::cout << "Rendered " << output.getNumSamples() << " samples x " << output.getNumChannels()
@@ -172,15 +176,17 @@ int runBench (const CommandLine& args)
     PluginHost host;
     auto plugin = host.load (pluginArgument (args), args.option ("select").value_or (""), rate, blockSize,
                              audio.getNumChannels());
-    applyParameterAssignments (*plugin, args.options ("set"));
+    const auto settings = applyParameterAssignments (*plugin, args.options ("set"));
     useChannelCount (*plugin, audio.getNumChannels());
+    const auto result = benchmarkPlugin (*plugin, audio, rate, blockSize);
+    expectSettingsHeld (settings);
 
     std::cout << "Plug-in:         " << plugin->getName() << " ("
               << plugin->getPluginDescription().pluginFormatName << ")\n"
               << "Audio:           " << juce::String (audio.getNumSamples() / rate, 2) << " s of " << source
               << ", " << audio.getNumChannels() << " channels at " << rate << " Hz, blocks of " << blockSize
               << " samples\n"
-              << formatBenchResult (benchmarkPlugin (*plugin, audio, rate, blockSize)) << std::flush;
+              << formatBenchResult (result) << std::flush;
 
     if (args.option ("idle").has_value())
     {
