@@ -49,6 +49,18 @@ GruxEditor::Panel::Panel (GruxProcessor& processorToShow)
              &highGainBar, &crossover, &lowGainFader, &midGainFader, &highGainFader, &mode })
         addAndMakeVisible (child);
 
+    // The tab order reads the panel from the top; the crossover display sits
+    // beside the gain bars and comes after them.
+    int focusOrder = 0;
+    for (auto* child : std::initializer_list<juce::Component*> {
+             &upBar, &downBar, &lowGainBar, &midGainBar, &highGainBar, &crossover, &amountKnob, &bitcrushKnob,
+             &outputKnob, &lowGainFader, &midGainFader, &highGainFader, &mode })
+        child->setExplicitFocusOrder (++focusOrder);
+
+    // Tab goes round the controls and stays among them.
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    setMouseClickGrabsKeyboardFocus (false);
+
     setSize (designWidth, designHeight);
     renderBackground();
     startTimerHz (timerHz);
@@ -74,6 +86,23 @@ void GruxEditor::Panel::resized()
     midGainFader.setBounds (408, 873, 84, 350);
     highGainFader.setBounds (492, 873, 84, 350);
     mode.setBounds (105, 1281, 690, 78);
+}
+
+void GruxEditor::Panel::mouseDown (const juce::MouseEvent&)
+{
+    if (auto* editor = findParentComponentOfClass<GruxEditor>())
+        editor->unfocusControls();
+}
+
+void GruxEditor::Panel::focusControlAtEnd (bool first)
+{
+    if (const auto traverser = createKeyboardFocusTraverser())
+    {
+        const auto controls = traverser->getAllComponents (this);
+
+        if (!controls.empty())
+            (first ? controls.front() : controls.back())->grabKeyboardFocus();
+    }
 }
 
 void GruxEditor::Panel::drawBackground (juce::Graphics& g)

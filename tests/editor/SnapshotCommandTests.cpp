@@ -107,6 +107,28 @@ TEST_F (SnapshotCommand, RendersTheEditorAtItsWidthWithoutADisplay)
     EXPECT_EQ (scratch.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 3);
 }
 
+// The picture in the README is the editor as it opens, nothing focused:
+// what the snapshot command renders at 900 pixels must be exactly that
+// picture, so that nothing (a focus ring, say) changes how the panel looks
+// unnoticed. JUCE 8 shapes and smooths text a little differently, so the
+// picture, rendered with JUCE 7, is only compared with JUCE 7's rendering.
+TEST_F (SnapshotCommand, TheEditorLooksExactlyAsTheReadmeShowsIt)
+{
+#if JUCE_MAJOR_VERSION >= 8
+    GTEST_SKIP() << "docs/editor.png was rendered with JUCE 7";
+#endif
+    const auto picture = juce::ImageFileFormat::loadFrom (juce::File (GRUX_TEST_README_PICTURE));
+    ASSERT_TRUE (picture.isValid());
+
+    const auto file = scratch.folder.getChildFile ("editor.png");
+    const auto outcome = runWithoutDisplay ({ "--width", "900", file.getFullPathName() });
+    ASSERT_EQ (outcome.exitCode, 0) << outcome.lines.joinIntoString ("\n");
+    const auto image = juce::ImageFileFormat::loadFrom (file);
+    ASSERT_EQ (image.getBounds(), picture.getBounds());
+
+    EXPECT_EQ (countChangedPixels (image, picture), 0) << changedArea (image, picture).toString();
+}
+
 TEST_F (SnapshotCommand, RefusesBadArgumentsWithOneLineAndNoFile)
 {
     const auto folder = scratch.folder;
