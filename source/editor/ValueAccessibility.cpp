@@ -1,9 +1,10 @@
 #include "ValueAccessibility.h"
 
 ValueAccessibilityHandler::ValueAccessibilityHandler (
-    juce::Component& component, juce::AccessibilityRole role,
-    std::unique_ptr<juce::AccessibilityValueInterface> value, juce::AccessibilityActions actions)
-    : juce::AccessibilityHandler (component, role, std::move (actions), { std::move (value) })
+    juce::Component& componentToWrap, juce::AccessibilityRole roleOfComponent,
+    std::unique_ptr<juce::AccessibilityValueInterface> value, juce::AccessibilityActions actionsOfComponent)
+    : juce::AccessibilityHandler (componentToWrap, roleOfComponent, std::move (actionsOfComponent),
+                                  { std::move (value) })
 {
 }
 

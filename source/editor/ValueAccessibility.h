@@ -8,9 +8,9 @@
 class ValueAccessibilityHandler : public juce::AccessibilityHandler
 {
 public:
-    ValueAccessibilityHandler (juce::Component& component, juce::AccessibilityRole role,
+    ValueAccessibilityHandler (juce::Component& componentToWrap, juce::AccessibilityRole roleOfComponent,
                                std::unique_ptr<juce::AccessibilityValueInterface> value,
-                               juce::AccessibilityActions actions = {});
+                               juce::AccessibilityActions actionsOfComponent = {});
 
     /** Tells screen readers that the value changed. */
     void notifyValueChanged();
