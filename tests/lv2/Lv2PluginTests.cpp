@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <utility>
 
 namespace
 {
@@ -429,7 +430,7 @@ TEST (Lv2Presets, EachIsListedForBothPluginsAndRestoresExactlyItsValues)
             if (uri == stereoUri)
             {
                 auto direct = instance (host, uri);
-                apply (*direct, values);
+                apply (*direct, std::as_const (values));
                 EXPECT_EQ (loaded->process (input, 512), direct->process (input, 512));
             }
         }

@@ -5,13 +5,14 @@
 
 Prints the presets' settings, read from the table the build writes them from
 (source/presets/FactoryPresets.h), and then what each does. Makes the test
-material (48 kHz stereo, ten seconds each, from fixed seeds;
-the voice spoken by espeak-ng), renders each material through each preset
+material (48 kHz stereo, ten seconds each, from fixed seeds, each with its
+sample peak at -3 dBFS; the voice spoken by espeak-ng), renders each material through each preset
 with `grux-host render --preset FILE --compensate-latency`, and prints, as
 Markdown, what each preset does to its own kind of material and to the mix:
 
 - level: the change of the RMS level (both channels, the whole file), dB;
 - crest: the change of the crest factor (sample peak over RMS), dB;
+- peak after: the sample peak of the render, dBFS (the material peaks at -3);
 - range: the change of the loud-to-quiet range: the short-term level (RMS over
   400 ms windows, every 100 ms, windows quieter than -70 dBFS left out), its
   95th percentile minus its 10th percentile, dB.
@@ -209,13 +210,20 @@ def mix(parts):
     return left, right
 
 
+def normalised(part, peak_db=-3.0):
+    """Scaled so that its sample peak is at peak_db dBFS."""
+    peak = max(max(abs(x) for x in part[0]), max(abs(x) for x in part[1]))
+    gain = 10 ** (peak_db / 20) / peak
+    return [gain * x for x in part[0]], [gain * x for x in part[1]]
+
+
 def make_material(work):
     parts = {"drums": drums(), "bass": bass(), "guitar": guitar(), "voice": voice(work)}
     parts["mix"] = mix(parts)
     paths = {}
-    for name, (left, right) in parts.items():
+    for name, part in parts.items():
         paths[name] = os.path.join(work, f"{name}.wav")
-        write_wav(paths[name], left, right)
+        write_wav(paths[name], *normalised(part))
     return paths
 
 
@@ -242,8 +250,9 @@ def measure(left, right, frames):
     def percentile(p):
         return loud_enough[min(len(loud_enough) - 1, int(p * len(loud_enough)))]
 
-    return {"level": level, "crest": 20 * math.log10(peak) - level if peak > 0 else 0.0,
-            "range": percentile(0.95) - percentile(0.10)}
+    peak_db = 20 * math.log10(peak) if peak > 0 else -200.0
+    return {"level": level, "crest": peak_db - level, "range": percentile(0.95) - percentile(0.10),
+            "peak": peak_db}
 
 
 def render(grux_host, preset, source, output):
@@ -256,7 +265,9 @@ def changes(grux_host, preset, source, work, before):
     render(grux_host, preset, source, output)
     left, right = read_wav(output)
     after = measure(left, right, FRAMES)
-    return {key: after[key] - before[key] for key in before}
+    result = {key: after[key] - before[key] for key in before}
+    result["peak"] = after["peak"]
+    return result
 
 
 # --- The presets' settings ---------------------------------------------------------
@@ -305,15 +316,16 @@ def main():
     material = make_material(work)
     before = {name: measure(*read_wav(path), FRAMES) for name, path in material.items()}
 
-    print("| preset | measured on | level | crest | loud–quiet range | on the mix: level, crest, range |")
-    print("|---|---|---|---|---|---|")
+    print("| preset | measured on | level | crest | loud–quiet range | peak after | on the mix: level, crest, range |")
+    print("|---|---|---|---|---|---|---|")
     for name in names:
         own = MATERIAL_OF[name]
         result = changes(grux_host, presets[name], material[own], work, before[own])
         on_mix = result if own == "mix" else changes(grux_host, presets[name], material["mix"], work,
                                                       before["mix"])
         print(f"| {name} | {own} | {signed(result['level'])} dB | {signed(result['crest'])} dB "
-              f"| {signed(result['range'])} dB | {signed(on_mix['level'])}, {signed(on_mix['crest'])}, "
+              f"| {signed(result['range'])} dB | {result['peak']:.1f} dBFS "
+              f"| {signed(on_mix['level'])}, {signed(on_mix['crest'])}, "
               f"{signed(on_mix['range'])} dB |")
 
     print()
