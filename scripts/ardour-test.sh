@@ -147,6 +147,11 @@ echo "Material: $length frames at $rate Hz"
 export_session "$base" grux "$work/dry.wav"
 same_audio "dry export equals the material" "$work/dry.wav" "$work/material.wav" "$length"
 
+# --- The factory presets -------------------------------------------------------
+
+source "$root/tests/daw/check-presets.sh"
+check_factory_presets "$base"
+
 # --- GRUX! in both formats ---------------------------------------------------
 
 # The same settings three ways: for Ardour's VST3 controls (normalised), for
@@ -194,11 +199,6 @@ for format in VST3 LV2; do
     same_audio "$format: bypassed export equals the dry export" \
         "$work/$format-bypassed.wav" "$work/dry.wav" "$length"
 done
-
-# --- The factory presets -------------------------------------------------------
-
-source "$root/tests/daw/check-presets.sh"
-check_factory_presets "$base"
 
 # --- The editor in Ardour's window -------------------------------------------
 
