@@ -3,22 +3,50 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
+#include <string_view>
 
 namespace
 {
 const juce::Identifier valueProperty { "value" };
 
+/** The bytes of the block's text, as JUCE's reader takes them: after the
+    eight-byte header, as many as the length field claims and the block holds. */
+std::string_view textOf (const void* data, int sizeInBytes)
+{
+    if (sizeInBytes <= 8)
+        return {}; // too short to hold text; JUCE rejects it by itself
+
+    const auto length = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    const auto textBytes = juce::jmin<juce::uint32> (length, (juce::uint32)sizeInBytes - 8);
+    return { static_cast<const char*> (data) + 8, (size_t)textBytes };
+}
+
 /** JUCE's string and XML readers step past the end of text that is not
     valid UTF-8 (a damaged block can corrupt the host's memory that way),
     so the text is checked before anything reads it. */
-bool holdsValidUtf8Text (const void* data, int sizeInBytes)
+bool isValidUtf8 (std::string_view text)
 {
-    if (sizeInBytes <= 8)
-        return true; // too short to hold text; JUCE rejects it by itself
+    return juce::CharPointer_UTF8::isValidString (text.data(), (int)text.size());
+}
 
-    const auto length = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    const auto textBytes = (int)juce::jmin<juce::uint32> (length, (juce::uint32)sizeInBytes - 8);
-    return juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + 8, textBytes);
+/** JUCE's XML reader never finishes a comment or a processing instruction
+    followed by text inside an element ("<E><?x?>text"): it steps back over
+    what it skipped and reads it again, for ever, and the host hangs opening
+    the project. The processor writes neither, only the declaration at the
+    start, so a block holding one is damaged and nothing reads it. */
+bool holdsOnlyTheDeclarationAndElements (std::string_view text)
+{
+    text = text.substr (0, text.find ('\0'));
+    auto rest = text.find_first_not_of (" \t\r\n");
+
+    if (rest != std::string_view::npos && text.compare (rest, 5, "<?xml") == 0)
+        rest = text.find ("?>", rest);
+
+    if (rest == std::string_view::npos)
+        return true;
+
+    return text.find ("<?", rest) == std::string_view::npos &&
+           text.find ("<!", rest) == std::string_view::npos;
 }
 
 /** XML forbids an attribute twice in one element. JUCE reads such a block,
@@ -72,7 +100,11 @@ void dropNaNValues (juce::ValueTree& state)
 
 juce::ValueTree StateBlock::read (const void* data, int sizeInBytes, const juce::Identifier& stateType)
 {
-    if (data == nullptr || sizeInBytes <= 0 || !holdsValidUtf8Text (data, sizeInBytes))
+    if (data == nullptr || sizeInBytes <= 0)
+        return {};
+
+    if (const auto text = textOf (data, sizeInBytes);
+        !isValidUtf8 (text) || !holdsOnlyTheDeclarationAndElements (text))
         return {};
 
     const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);

@@ -295,16 +295,26 @@ TEST (Lv2Ports, TheHostsBypassGlidesToTheDelayedInputAndTheLatencyReads256)
 TEST (Lv2Bundle, StartsNoThreadOfItsOwn)
 {
     // JUCE's own LV2 glue ran a message thread in every host; ours leaves
-    // messages to an open editor and the host's idle calls.
+    // messages to an open editor and the host's idle calls. JUCE 8 starts
+    // its one timer thread with the first timer, the parameter state's own,
+    // where JUCE 7 waits for a message loop: that thread is JUCE's, shared by
+    // every instance, and nothing else may start.
     const auto threads = []
     { return std::distance (std::filesystem::directory_iterator ("/proc/self/task"), {}); };
+    const auto jucesTimerThread = std::string (GRUX_TEST_JUCE_VERSION).rfind ("7.", 0) == 0 ? 0 : 1;
     Lv2TestHost host (GRUX_TEST_LV2);
     const auto before = threads();
 
-    auto plugin = instance (host);
-    apply (*plugin, busy);
-    plugin->process (noise (2, 4000, 28, 0.5f), 512);
-    EXPECT_EQ (threads(), before);
+    std::vector<std::unique_ptr<Lv2TestInstance>> plugins;
+
+    for (int i = 0; i < 2; ++i)
+    {
+        plugins.push_back (instance (host));
+        apply (*plugins.back(), busy);
+        plugins.back()->process (noise (2, 4000, 28, 0.5f), 512);
+    }
+
+    EXPECT_EQ (threads(), before + jucesTimerThread);
 }
 
 TEST (Lv2Ports, RunsNeverAllocate)

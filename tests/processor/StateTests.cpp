@@ -167,6 +167,16 @@ TEST (State, DamagedOrForeignBlocksChangeNothing)
         { "found by fuzzing: loaded a mode that did not survive a save",
           savedBlock ("damaged-states/reloads-differently.state"),
           {} },
+        // JUCE's reader would never return from these: the host would hang.
+        { "a processing instruction, then text, in an element",
+          xmlBlock ("<GRUX_STATE><PARAM id=\"mode\" value=\"0\"/><?x?>d</GRUX_STATE>"),
+          {} },
+        { "a comment, then text, in an element",
+          xmlBlock ("<GRUX_STATE><PARAM id=\"mode\" value=\"0\"/><!-- -->d</GRUX_STATE>"),
+          {} },
+        { "found by fuzzing: never finished reading",
+          savedBlock ("damaged-states/never-finishes-reading.state"),
+          {} },
     };
 
     for (const auto& c : cases)
