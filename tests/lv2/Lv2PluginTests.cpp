@@ -21,6 +21,8 @@
 #include <map>
 #include <utility>
 
+#include <unistd.h>
+
 namespace
 {
 const std::string stereoUri = "http://molv.audio/plugins/grux";
@@ -353,7 +355,8 @@ TEST (Lv2State, ASavedStateRestoresIntoAnotherInstance)
 {
     Lv2TestHost host (GRUX_TEST_LV2);
     const auto input = noise (2, 6000, 25, 0.6f);
-    const auto folder = std::filesystem::temp_directory_path() / "grux-lv2-state-test";
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("grux-lv2-state-test-" + std::to_string (::getpid()));
 
     // A host may save right after setting the ports, before any block has
     // run (JUCE's LV2 hosting does so whenever it prepares): the state must

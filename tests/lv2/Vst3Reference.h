@@ -5,6 +5,8 @@
 
 #include "WavFiles.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -32,8 +34,10 @@ inline Audio noise (int channels, int frames, unsigned seed, float level)
 
 inline Audio throughVst3 (const Audio& input, const Settings& settings, uint32_t sampleRate)
 {
-    const auto folder =
-        std::filesystem::temp_directory_path() / ("grux-lv2-test-" + std::to_string (std::rand()));
+    // A folder of this process's own: ctest runs several test processes at once.
+    static int renders = 0;
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("grux-lv2-test-" + std::to_string (::getpid()) + "-" + std::to_string (renders++));
     std::filesystem::create_directories (folder);
     const auto in = (folder / "in.wav").string(), out = (folder / "out.wav").string();
     writeFloatWav (in, input, sampleRate);
