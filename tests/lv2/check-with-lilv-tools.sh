@@ -7,6 +7,7 @@
 #   check-with-lilv-tools.sh BUNDLE GRUX-HOST VST3
 set -euo pipefail
 bundle="$(cd "$1" && pwd)" grux_host="$2" vst3="$3"
+tools="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tools" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -23,13 +24,14 @@ fi
 echo "PASS lv2_validate: $(grep "^Found" "$work/validate.log" | tr -d "\n")"
 
 # Half a second of stereo noise at 48 kHz, 32-bit float.
-python3 - "$work/in.wav" <<'PY'
-import random, struct, sys
+PYTHONPATH="$tools" python3 - "$work/in.wav" <<'PY'
+import random, sys
+from wavfiles import write_stereo_wav
 random.seed(7)
-frames, rate = 24000, 48000
-data = b"".join(struct.pack("<ff", random.uniform(-0.5, 0.5), random.uniform(-0.3, 0.3)) for _ in range(frames))
-header = b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt " + struct.pack("<IHHIIHH", 16, 3, 2, rate, rate * 8, 8, 32)
-open(sys.argv[1], "wb").write(header + b"data" + struct.pack("<I", len(data)) + data)
+frames = 24000
+left = [random.uniform(-0.5, 0.5) for _ in range(frames)]
+right = [random.uniform(-0.3, 0.3) for _ in range(frames)]
+write_stereo_wav(sys.argv[1], left, right, 48000)
 PY
 
 LV2_PATH="$(dirname "$bundle")" lv2apply -i "$work/in.wav" -o "$work/lv2apply.wav" \
@@ -37,23 +39,13 @@ LV2_PATH="$(dirname "$bundle")" lv2apply -i "$work/in.wav" -o "$work/lv2apply.wa
 "$grux_host" render "$work/in.wav" "$work/vst3.wav" --plugin "$vst3" \
     --set lowCrossover=333.3 --set mode=2 --set bitcrush=20 > /dev/null
 
-python3 - "$work/lv2apply.wav" "$work/vst3.wav" <<'PY'
-import struct, sys
+PYTHONPATH="$tools" python3 - "$work/lv2apply.wav" "$work/vst3.wav" <<'PY'
+import sys
+from wavfiles import read_stereo_wav
 
 def samples(path):
-    data = open(path, "rb").read()
-    at, fmt = 12, None
-    while at + 8 <= len(data):
-        chunk, size = data[at:at + 4], struct.unpack("<I", data[at + 4:at + 8])[0]
-        if chunk == b"fmt ":
-            fmt = struct.unpack("<HHIIHH", data[at + 8:at + 24])
-        if chunk == b"data":
-            body = data[at + 8:at + 8 + size]
-            if fmt[5] != 32:
-                sys.exit(f"{path}: {fmt[5]}-bit samples, expected 32-bit float")
-            return struct.unpack(f"<{len(body) // 4}f", body)
-        at += 8 + size + (size & 1)
-    sys.exit(f"{path}: no samples")
+    left, right = read_stereo_wav(path)
+    return [x for frame in zip(left, right) for x in frame]
 
 a, b = samples(sys.argv[1]), samples(sys.argv[2])
 if len(a) != len(b) or a != b:

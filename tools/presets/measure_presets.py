@@ -30,6 +30,9 @@ import struct
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from wavfiles import read_stereo_wav, write_stereo_wav  # noqa: E402
+
 RATE = 48000
 SECONDS = 10
 FRAMES = RATE * SECONDS
@@ -55,33 +58,7 @@ MATERIAL_OF = {
 # --- WAV files -----------------------------------------------------------------
 
 def write_wav(path, left, right):
-    """32-bit float stereo."""
-    data = array.array("f", [0.0]) * (2 * len(left))
-    data[0::2] = array.array("f", left)
-    data[1::2] = array.array("f", right)
-    body = data.tobytes()
-    header = b"RIFF" + struct.pack("<I", 36 + len(body)) + b"WAVEfmt " + struct.pack(
-        "<IHHIIHH", 16, 3, 2, RATE, RATE * 8, 8, 32)
-    with open(path, "wb") as out:
-        out.write(header + b"data" + struct.pack("<I", len(body)) + body)
-
-
-def read_wav(path):
-    """The two channels of a 32-bit float stereo WAV file."""
-    data = open(path, "rb").read()
-    at, fmt = 12, None
-    while at + 8 <= len(data):
-        chunk, size = data[at:at + 4], struct.unpack("<I", data[at + 4:at + 8])[0]
-        if chunk == b"fmt ":
-            fmt = struct.unpack("<HHIIHH", data[at + 8:at + 24])
-        elif chunk == b"data":
-            if fmt is None or fmt[0] != 3 or fmt[1] != 2 or fmt[5] != 32:
-                sys.exit(f"{path}: not a 32-bit float stereo WAV file")
-            samples = array.array("f")
-            samples.frombytes(data[at + 8:at + 8 + size])
-            return samples[0::2], samples[1::2]
-        at += 8 + size + (size & 1)
-    sys.exit(f"{path}: no samples")
+    write_stereo_wav(path, left, right, RATE)
 
 
 # --- The material ----------------------------------------------------------------
@@ -191,7 +168,7 @@ def voice(work):
         subprocess.run(["espeak-ng", "-v", "en", "-s", "165", "-w", spoken + ".raw.wav", text], check=True)
         subprocess.run(["sox", spoken + ".raw.wav", "-r", str(RATE), "-c", "2", "-b", "32", "-e",
                         "floating-point", spoken, "norm", "-3"], check=True)
-        samples = read_wav(spoken)[0]
+        samples = read_stereo_wav(spoken)[0]
         left.extend(gain * s for s in samples)
         left.extend([0.0] * (RATE // 4))
     left = (left + [0.0] * FRAMES)[:FRAMES]
@@ -263,7 +240,7 @@ def render(grux_host, preset, source, output):
 def changes(grux_host, preset, source, work, before):
     output = os.path.join(work, "out.wav")
     render(grux_host, preset, source, output)
-    left, right = read_wav(output)
+    left, right = read_stereo_wav(output)
     after = measure(left, right, FRAMES)
     result = {key: after[key] - before[key] for key in before}
     result["peak"] = after["peak"]
@@ -314,7 +291,7 @@ def main():
     print()
     os.makedirs(work, exist_ok=True)
     material = make_material(work)
-    before = {name: measure(*read_wav(path), FRAMES) for name, path in material.items()}
+    before = {name: measure(*read_stereo_wav(path), FRAMES) for name, path in material.items()}
 
     print("| preset | measured on | level | crest | loud–quiet range | peak after | on the mix: level, crest, range |")
     print("|---|---|---|---|---|---|---|")

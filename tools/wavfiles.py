@@ -1,0 +1,38 @@
+"""32-bit float stereo WAV files, as grux-host writes them, for the project's
+Python scripts (plain Python, no packages beyond the standard library)."""
+
+import array
+import struct
+import sys
+
+
+def write_stereo_wav(path, left, right, rate):
+    """Writes two equally long channels as a 32-bit float stereo WAV file."""
+    data = array.array("f", [0.0]) * (2 * len(left))
+    data[0::2] = array.array("f", left)
+    data[1::2] = array.array("f", right)
+    body = data.tobytes()
+    header = b"RIFF" + struct.pack("<I", 36 + len(body)) + b"WAVEfmt " + struct.pack(
+        "<IHHIIHH", 16, 3, 2, rate, rate * 8, 8, 32)
+    with open(path, "wb") as out:
+        out.write(header + b"data" + struct.pack("<I", len(body)) + body)
+
+
+def read_stereo_wav(path):
+    """The two channels of a 32-bit float stereo WAV file; exits with a
+    message naming the file for anything else."""
+    data = open(path, "rb").read()
+    at, fmt = 12, None
+    while at + 8 <= len(data):
+        chunk, size = data[at:at + 4], struct.unpack("<I", data[at + 4:at + 8])[0]
+        if chunk == b"fmt ":
+            fmt = struct.unpack("<HHIIHH", data[at + 8:at + 24])
+        elif chunk == b"data":
+            # Format 3 is IEEE float; 0xFFFE (extensible) says so further on.
+            if fmt is None or fmt[0] not in (3, 0xFFFE) or fmt[1] != 2 or fmt[5] != 32:
+                sys.exit(f"{path}: not a 32-bit float stereo WAV file")
+            samples = array.array("f")
+            samples.frombytes(data[at + 8:at + 8 + size])
+            return samples[0::2], samples[1::2]
+        at += 8 + size + (size & 1)
+    sys.exit(f"{path}: no samples")
