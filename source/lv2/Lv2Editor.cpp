@@ -53,6 +53,11 @@ Lv2Editor::Lv2Editor (LV2UI_Write_Function writeFunction, LV2UI_Controller hostC
     window.setSize (editor->getWidth(), editor->getHeight());
     window.addAndMakeVisible (*editor);
     editor->addComponentListener (this);
+    window.onResize = [this]
+    {
+        const juce::ScopedValueSetter<bool> followingHost (followingHostSize, true);
+        editor->setBounds (window.getLocalBounds());
+    };
     window.addToDesktop (0, parentWindow);
     window.setVisible (true);
 
@@ -62,6 +67,7 @@ Lv2Editor::Lv2Editor (LV2UI_Write_Function writeFunction, LV2UI_Controller hostC
 
 Lv2Editor::~Lv2Editor()
 {
+    window.onResize = nullptr;
     editor->removeComponentListener (this);
     editor.reset();
     window.removeFromDesktop();
@@ -116,9 +122,7 @@ int Lv2Editor::idle()
 
 int Lv2Editor::hostResized (int width, int height)
 {
-    const juce::ScopedValueSetter<bool> followingHost (followingHostSize, true);
     window.setSize (width, height);
-    editor->setBounds (window.getLocalBounds());
     return 0;
 }
 

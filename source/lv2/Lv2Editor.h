@@ -5,6 +5,7 @@
 
 #include <lv2/ui/ui.h>
 
+#include <functional>
 #include <memory>
 
 /** The editor in an LV2 host's window. It talks to the plug-in only through
@@ -45,13 +46,26 @@ private:
 
     uint32_t portOf (int parameterIndex) const noexcept;
 
+    /** The child of the host's window that holds the editor. Hosts resize it
+        through LV2's resize interface or, as Ardour does, by resizing the X
+        window itself; either way the editor fills it. */
+    struct EditorWindow : juce::Component
+    {
+        std::function<void()> onResize;
+        void resized() override
+        {
+            if (onResize)
+                onResize();
+        }
+    };
+
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
     const LV2UI_Write_Function write;
     const LV2UI_Controller controller;
     const LV2UI_Touch* const touch;
     const LV2UI_Resize* const hostResize;
     GruxProcessor model;
-    juce::Component window; // the child of the host's window that holds the editor
+    EditorWindow window;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     bool applyingHostValue = false;
     bool followingHostSize = false;

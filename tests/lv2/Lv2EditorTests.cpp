@@ -18,6 +18,7 @@
 
 // Last: Xlib's macros (None, Bool, Status...) would break the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 namespace
@@ -199,6 +200,32 @@ public:
         return result;
     }
 
+    /** The host resizes the editor's X window itself, as Ardour's does. */
+    void hostResizesTheWindow (int width, int height)
+    {
+        XResizeWindow (display, (Window)widget, (unsigned)width, (unsigned)height);
+        XFlush (display);
+        runIdle (300);
+    }
+
+    /** The window's pixels as the screen shows them. */
+    std::vector<unsigned long> pixels()
+    {
+        const auto [width, height] = windowSize();
+        auto* image =
+            XGetImage (display, (Window)widget, 0, 0, (unsigned)width, (unsigned)height, AllPlanes, ZPixmap);
+        std::vector<unsigned long> result;
+
+        for (int y = 0; image != nullptr && y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                result.push_back (XGetPixel (image, x, y));
+
+        if (image != nullptr)
+            XDestroyImage (image);
+
+        return result;
+    }
+
     HostRecord record;
 
 private:
@@ -264,9 +291,18 @@ TEST (Lv2Editor, AsksForItsSizeAndFollowsTheSizeTheHostGives)
     EXPECT_EQ (window.record.resizeRequests.front(), std::make_pair (405, 630));
     EXPECT_EQ (window.windowSize(), std::make_pair (405, 630));
 
-    for (const auto& size : { std::make_pair (810, 1260), std::make_pair (900, 700) })
+    // Through LV2's resize interface, and by resizing the X window itself as
+    // Ardour does: the editor fills the window alike.
+    for (const auto& size :
+         { std::make_pair (810, 1260), std::make_pair (900, 700), std::make_pair (454, 630) })
     {
         EXPECT_EQ (window.hostResizes (size.first, size.second), 0);
         EXPECT_EQ (window.windowSize(), size);
+        const auto throughTheInterface = window.pixels();
+
+        window.hostResizes (405, 630);
+        window.hostResizesTheWindow (size.first, size.second);
+        EXPECT_EQ (window.windowSize(), size);
+        EXPECT_TRUE (window.pixels() == throughTheInterface) << size.first << " x " << size.second;
     }
 }
