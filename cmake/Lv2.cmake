@@ -27,6 +27,12 @@ target_link_options(Grux_LV2 PRIVATE -Wl,--no-undefined
     "-Wl,--version-script=${CMAKE_CURRENT_LIST_DIR}/../source/lv2/exports.map")
 set_property(TARGET Grux_LV2 APPEND PROPERTY LINK_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/../source/lv2/exports.map")
 
+# The description is written after each link of the library; the library is
+# linked again whenever the writer changes (with the parameter table or the
+# factory presets), so that the description never falls behind.
+add_dependencies(Grux_LV2 grux_lv2_description)
+set_property(TARGET Grux_LV2 APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:grux_lv2_description>)
+
 add_custom_command(TARGET Grux_LV2 POST_BUILD
     COMMAND grux_lv2_description "$<TARGET_FILE_DIR:Grux_LV2>" "$<TARGET_FILE_NAME:Grux_LV2>" "${PROJECT_VERSION}"
     VERBATIM)

@@ -18,6 +18,10 @@
 #     with GRUX!'s editor at the size Ardour gives it, takes a screenshot and
 #     checks that the whole panel, all four corner screws, is in view.
 #
+# The factory presets are checked too (tests/daw/check-presets.sh): Ardour
+# lists them for both formats, loading one sets the LV2's ports to its
+# values, and exports with it loaded equal grux-host render --preset.
+#
 # Ardour's headless export crashes now and then inside Ardour, even with no
 # plug-in in the session; a crashed export is retried on a fresh copy of the
 # session, and only exports that exit cleanly are compared.
@@ -40,7 +44,7 @@ grux_packages+=(ardour sox xdotool x11-apps imagemagick)
 grux_install_dependencies
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release ${GRUX_CMAKE_ARGS:-} > /dev/null
-cmake --build "$build" --parallel "${GRUX_JOBS:-$(nproc)}" --target Grux_VST3 Grux_LV2 grux-host
+cmake --build "$build" --parallel "${GRUX_JOBS:-$(nproc)}" --target Grux_VST3 Grux_LV2 grux-host GruxPresets
 
 artefacts="$build/Grux_artefacts/Release"
 vst3="$artefacts/VST3/GRUX.vst3"
@@ -142,6 +146,11 @@ echo "Material: $length frames at $rate Hz"
 
 export_session "$base" grux "$work/dry.wav"
 same_audio "dry export equals the material" "$work/dry.wav" "$work/material.wav" "$length"
+
+# --- The factory presets -------------------------------------------------------
+
+source "$root/tests/daw/check-presets.sh"
+check_factory_presets "$base"
 
 # --- GRUX! in both formats ---------------------------------------------------
 

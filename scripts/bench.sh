@@ -32,7 +32,7 @@ plugins=(
     "GRUX (VST3)|$artefacts/VST3/GRUX.vst3|"
     "GRUX (LV2)|$artefacts/LV2/GRUX.lv2|"
     "ZaMultiCompX2, 3 bands on|urn:zamaudio:ZaMultiCompX2|--set sym:toggle1=1 --set sym:toggle2=1 --set sym:toggle3=1"
-    "LSP mb_compressor_stereo, classic|http://lsp-plug.in/plugins/lv2/mb_compressor_stereo|--set sym:mode=0 --set sym:cbe_6=0"
+    "LSP mb_compressor_stereo, 3 bands|http://lsp-plug.in/plugins/lv2/mb_compressor_stereo|--set sym:mode=0 --set sym:cbe_6=0 --set sym:cr_0=4 --set sym:cr_2=4 --set sym:cr_4=4"
     "Calf MultibandCompressor, 4 bands|http://calf.sourceforge.net/plugins/MultibandCompressor|--set sym:bypass0=0 --set sym:bypass1=0 --set sym:bypass2=0 --set sym:bypass3=0"
 )
 for extra in "$@"; do
@@ -41,8 +41,9 @@ done
 
 echo
 echo "== Whole plug-ins through grux-host bench ($seconds s of stereo noise, $rate Hz, blocks of $block, default settings;"
-echo "   idle = the process's share of a core while the plug-in stays loaded and processes nothing)"
-printf '%-36s %16s %12s %12s %10s\n' "plug-in" "realtime factor" "p50 block" "p99 block" "idle"
+echo "   idle = the process's share of a core while the plug-in stays loaded and processes nothing;"
+echo "   output level = against the input: a plug-in that did not change its input gets no figure)"
+printf '%-36s %16s %12s %12s %10s %14s\n' "plug-in" "realtime factor" "p50 block" "p99 block" "idle" "output level"
 for entry in "${plugins[@]}"; do
     IFS='|' read -r name plugin settings <<< "$entry"
     # shellcheck disable=SC2086 # the settings are several words on purpose
@@ -51,11 +52,19 @@ for entry in "${plugins[@]}"; do
         printf '%-36s %s\n' "$name" "failed: $out"
         continue
     fi
+    # A figure counts only when the plug-in did the work: a plug-in whose
+    # output is its input (at any delay) was measured doing nothing.
+    change="$(sed -n 's/^Change: *\(.*\)$/\1/p' <<< "$out")"
+    if [ -z "$change" ] || [[ "$change" == *"the output is the input unchanged"* ]]; then
+        printf '%-36s %s\n' "$name" "no figure: with these settings it did not change its input (${change:-no comparison})"
+        continue
+    fi
     factor="$(sed -n 's/^Realtime factor: *\([0-9.]*\).*/\1/p' <<< "$out")"
     p50="$(sed -n 's/^Block time: *p50 \([0-9.]* us\).*/\1/p' <<< "$out")"
     p99="$(sed -n 's/.*p99 \([0-9.]* us\).*/\1/p' <<< "$out")"
     idle="$(sed -n 's/^Idle: *\([0-9.]*\) %.*/\1 %/p' <<< "$out")"
-    printf '%-36s %16s %12s %12s %10s\n' "$name" "$factor" "$p50" "$p99" "$idle"
+    level="$(sed -n 's/.*output level \([-0-9.inf]* dB\).*/\1/p' <<< "$out")"
+    printf '%-36s %16s %12s %12s %10s %14s\n' "$name" "$factor" "$p50" "$p99" "$idle" "$level"
 done
 
 echo

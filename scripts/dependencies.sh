@@ -9,6 +9,7 @@ grux_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-format xvfb xauth fonts-dejavu-core libx11-dev libxtst-dev
     g++-aarch64-linux-gnu qemu-user clang libclang-rt-14-dev
+    zam-plugins
 )
 
 # Installs those of the given packages that are missing.

@@ -63,7 +63,7 @@ grux_install_packages "${grux_packaging_packages[@]}"
 juce_version="$(dpkg-query -W -f='${Version}' juce-modules-source | sed 's/[~+-].*//')"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release ${GRUX_CMAKE_ARGS:-}
-cmake --build "$build" --target Grux_VST3 Grux_LV2 Grux_Standalone grux-host
+cmake --build "$build" --target Grux_VST3 Grux_LV2 Grux_Standalone grux-host GruxPresets
 windows_targets=()
 if $check; then
     windows_targets=(grux-host) # the check loads the installed module with it
@@ -72,8 +72,13 @@ GRUX_WINDOWS_BUILD_DIR="$windows_build" "$root/scripts/build-windows.sh" "${wind
 
 artefacts="$build/Grux_artefacts/Release"
 windows_vst3="$windows_build/Grux_artefacts/Release/VST3/GRUX.vst3"
+# The factory presets as VST3 preset files (the same for every system), and
+# the folder VST3 hosts look for them in: the vendor's, then the plug-in's
+# name.
+vst3_presets=("$build/factory-presets/"*.vstpreset)
+preset_folder="MOLV Audio/MOLV GRUX!"
 for built in "$artefacts/VST3/GRUX.vst3" "$artefacts/LV2/GRUX.lv2" "$artefacts/Standalone/GRUX" \
-    "$build/tools/grux-host" "$windows_vst3/Contents/x86_64-win/GRUX.vst3"; do
+    "$build/tools/grux-host" "$windows_vst3/Contents/x86_64-win/GRUX.vst3" "${vst3_presets[0]}"; do
     [ -e "$built" ] || fail "the build made no $built"
 done
 # The plug-in tells hosts the version it was built with; it must be this one.
@@ -117,14 +122,16 @@ is_elf() { [ "$(head -c 4 "$1" | od -An -c | tr -d ' ')" = '177ELF' ]; }
 
 # The Linux files, laid out as the Debian package installs them; the archive
 # takes the same files. Bundles are copied whole, so whatever a bundle holds
-# (libraries, descriptions, LV2 presets) goes with it. Factory VST3 presets
-# would be copied into usr/share/vst3/presets/MOLV Audio/GRUX!/ here.
+# (libraries, descriptions, LV2 presets) goes with it. The VST3 presets go
+# where VST3 hosts look for every user's presets.
 linux="$work/linux"
 usr="$linux/usr"
 mkdir -p "$usr/lib/vst3" "$usr/lib/lv2" "$usr/bin" "$usr/share/applications" \
-    "$usr/share/icons/hicolor/256x256/apps" "$usr/share/man/man1" "$usr/share/doc/grux"
+    "$usr/share/icons/hicolor/256x256/apps" "$usr/share/man/man1" "$usr/share/doc/grux" \
+    "$usr/share/vst3/presets/$preset_folder"
 cp -R "$artefacts/VST3/GRUX.vst3" "$usr/lib/vst3/"
 cp -R "$artefacts/LV2/GRUX.lv2" "$usr/lib/lv2/"
+cp "${vst3_presets[@]}" "$usr/share/vst3/presets/$preset_folder/"
 cp "$artefacts/Standalone/GRUX" "$usr/bin/grux"
 cp "$build/tools/grux-host" "$usr/bin/grux-host"
 cp "$packaging/linux/grux.desktop" "$usr/share/applications/"
@@ -198,8 +205,9 @@ tar -C "$work" --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE
 # installs (see GruxFolders in installer.nsi), and the licence with Windows
 # line ends.
 payload="$work/windows"
-mkdir -p "$payload"
+mkdir -p "$payload/$(basename "$preset_folder")"
 cp -R "$windows_vst3" "$payload/"
+cp "${vst3_presets[@]}" "$payload/$(basename "$preset_folder")/"
 sed 's/$/\r/' "$root/LICENSE" >"$work/LICENSE.txt"
 find "$payload" -type d -exec chmod 0755 {} +
 find "$payload" -type f -exec chmod 0644 {} +
@@ -208,6 +216,7 @@ zip_name="GRUX-$version-windows-x64-vst3.zip"
 (cd "$payload" && zip -X -q -r -9 "$out/$zip_name" GRUX.vst3 && cd "$work" && zip -X -q -9 "$out/$zip_name" LICENSE.txt)
 installer="GRUX-$version-windows-x64-setup.exe"
 makensis -V2 -WX -NOCD -DVERSION="$version" -DPAYLOAD="$payload" -DLICENSE="$work/LICENSE.txt" \
+    -DPRESETS="$(basename "$preset_folder")" \
     -DSIZE_KB="$(du -sk "$payload" | cut -f 1)" -DOUTFILE="$out/$installer" \
     "$packaging/windows/installer.nsi" >"$work/makensis.log" 2>&1 || {
     cat "$work/makensis.log" >&2

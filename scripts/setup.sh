@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every format, and installs the plug-in
-# where hosts look for it (~/.vst3, ~/.lv2) with the Standalone app and the
-# command-line host in ~/.local/bin. Safe to run again: only what changed is
-# rebuilt.
+# where hosts look for it (~/.vst3, ~/.lv2; the factory presets for VST3
+# hosts in ~/.vst3/presets) with the Standalone app and the command-line host
+# in ~/.local/bin. Safe to run again: only what changed is rebuilt.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${GRUX_BUILD_DIR:-$root/build}"
@@ -11,7 +11,7 @@ source "$root/scripts/dependencies.sh"
 grux_install_dependencies
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release ${GRUX_CMAKE_ARGS:-}
-cmake --build "$build" --target Grux_VST3 Grux_LV2 Grux_Standalone grux-host
+cmake --build "$build" --target Grux_VST3 Grux_LV2 Grux_Standalone grux-host GruxPresets
 
 artefacts="$build/Grux_artefacts/Release"
 install_bundle() { # source destination-folder
@@ -21,6 +21,14 @@ install_bundle() { # source destination-folder
 }
 install_bundle "$artefacts/VST3/GRUX.vst3" "$HOME/.vst3"
 install_bundle "$artefacts/LV2/GRUX.lv2" "$HOME/.lv2"
+
+# The factory presets, where VST3 hosts look for a user's presets (in the
+# vendor's folder, then one named as the plug-in is); the LV2 bundle holds
+# its own. Replaced as a whole, so renamed presets do not stay.
+presets="$HOME/.vst3/presets/MOLV Audio/MOLV GRUX!"
+rm -rf "$presets"
+mkdir -p "$presets"
+cp "$build/factory-presets/"*.vstpreset "$presets/"
 
 bin="$HOME/.local/bin"
 mkdir -p "$bin"
@@ -36,6 +44,7 @@ cp "$root/packaging/linux/grux.png" "$share/icons/hicolor/256x256/apps/grux.png"
 echo
 echo "Installed:"
 echo "  VST3        $HOME/.vst3/GRUX.vst3"
+echo "  Presets     $presets (VST3; the LV2 bundle holds its own)"
 echo "  LV2         $HOME/.lv2/GRUX.lv2"
 echo "  Standalone  $bin/grux"
 echo "  Host tool   $bin/grux-host"

@@ -1,13 +1,17 @@
 ; The Windows installer of GRUX!: a 64-bit installer that puts the VST3
 ; bundle into the 64-bit Common Files VST3 folder, where every VST3 host
-; looks, and registers an uninstaller under Add/Remove Programs.
+; looks, and the factory presets into the folder for every user's VST3
+; presets (ProgramData\VST3 Presets), and registers an uninstaller under
+; Add/Remove Programs.
 ;
 ; Made by scripts/package.sh, which defines:
 ;   VERSION    the release, three numbers (1.0.0)
-;   PAYLOAD    the folder holding what is installed (GRUX.vst3, ...)
+;   PAYLOAD    the folder holding what is installed (GRUX.vst3, the presets' folder)
 ;   SIZE_KB    the installed size in KiB, for Add/Remove Programs
 ;   LICENSE    the licence text shown before installing
 ;   OUTFILE    the installer to write
+;   PRESETS    the presets' folder in PAYLOAD, named as hosts look for it
+;              under the vendor's folder of VST3 presets
 ;
 ; Silent use: "GRUX-<version>-windows-x64-setup.exe /S" installs, and
 ; "Uninstall GRUX.exe /S" (in the folder below) removes everything again.
@@ -52,10 +56,11 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${COMPANY}, GNU General Public Lice
 ; Every folder the installer puts on the system, as (parent, folder): the
 ; installer copies PAYLOAD\folder into the parent, replacing an older copy
 ; whole; the uninstaller deletes it and the parent if that is left empty.
-; A new kind of file (factory presets, say) is one more line here and one
-; more folder in the payload.
+; A new kind of file is one more line here and one more folder in the
+; payload. ($APPDATA is every user's, ProgramData: see .onInit.)
 !macro GruxFolders ACTION
     !insertmacro ${ACTION} "$COMMONFILES64\VST3" "GRUX.vst3"
+    !insertmacro ${ACTION} "$APPDATA\VST3 Presets\${COMPANY}" "${PRESETS}"
 !macroend
 
 !macro InstallFolder PARENT FOLDER
@@ -69,12 +74,16 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${COMPANY}, GNU General Public Lice
     RMDir "${PARENT}"
 !macroend
 
+; Shell folders are every user's (ProgramData for $APPDATA), in the
+; installer and the uninstaller alike.
 Function .onInit
     SetRegView 64
+    SetShellVarContext all
 FunctionEnd
 
 Function un.onInit
     SetRegView 64
+    SetShellVarContext all
 FunctionEnd
 
 Section "GRUX!" Main
@@ -96,6 +105,7 @@ SectionEnd
 
 Section "Uninstall"
     !insertmacro GruxFolders RemoveFolder
+    RMDir "$APPDATA\VST3 Presets"
 
     Delete "$INSTDIR\${UNINSTALLER}"
     RMDir "$INSTDIR"

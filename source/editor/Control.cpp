@@ -26,6 +26,12 @@ namespace
     {
         return juce::String ((int)std::round (value)) + " %";
     }
+
+    /** A band gain as the fader prints it: one decimal, a plus sign above 0.05. */
+    juce::String signedGain (float value)
+    {
+        return (value > 0.05f ? "+" : "") + juce::String (value, 1);
+    }
 } // namespace
 
 Control::Control (juce::RangedAudioParameter& parameterToControl, const Typefaces& typefacesToUse,
@@ -41,6 +47,7 @@ Control::Control (juce::RangedAudioParameter& parameterToControl, const Typeface
                   {
                       value = newValue;
                       repaint();
+                      shownValueChanged();
                   })
 {
     setName (parameter.getName (100));
@@ -51,7 +58,10 @@ Control::Control (juce::RangedAudioParameter& parameterToControl, const Typeface
 
 Control::~Control()
 {
-    // A control closed in the middle of a drag still ends the host's gesture.
+    // A control closed in the middle of a drag or a held key still ends the
+    // host's gesture.
+    endKeyGesture();
+
     if (dragging)
         attachment.endGesture();
 }
@@ -59,6 +69,32 @@ Control::~Control()
 float Control::normalisedValue() const
 {
     return parameter.convertTo0to1 (value);
+}
+
+float Control::travelOf (float parameterValue) const
+{
+    return parameter.convertTo0to1 (parameterValue);
+}
+
+float Control::valueAtTravel (float travel) const
+{
+    return parameter.convertFrom0to1 (travel);
+}
+
+juce::String Control::getValueText() const
+{
+    switch (style)
+    {
+        case knob:
+            return label == "OUTPUT" ? juce::String (value, 1) + " dB" : integerPercent (value);
+        case percentBar:
+            return integerPercent (value);
+        case gainBar:
+        case gainFader:
+            break;
+    }
+
+    return signedGain (value) + " dB";
 }
 
 juce::Rectangle<float> Control::getBarBounds() const
@@ -105,6 +141,7 @@ void Control::mouseDown (const juce::MouseEvent& event)
     if (event.getNumberOfClicks() > 1 || dragging)
         return;
 
+    endKeyGesture();
     dragStartY = event.position.y;
     dragStartX = event.position.x;
     dragStartValue = normalisedValue();
@@ -157,6 +194,7 @@ void Control::mouseDoubleClick (const juce::MouseEvent& event)
     if (isContextMenuClick (event))
         return;
 
+    endKeyGesture();
     attachment.setValueAsCompleteGesture (parameter.convertFrom0to1 (parameter.getDefaultValue()));
 }
 
@@ -166,6 +204,7 @@ void Control::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWh
     if (dragging)
         return;
 
+    endKeyGesture();
     const auto speed = event.mods.isShiftDown() ? fineWheelSpeed : wheelSpeed;
     const auto normalised = clamp01 (normalisedValue() + wheel.deltaY * speed);
     attachment.setValueAsCompleteGesture (parameter.convertFrom0to1 (normalised));
@@ -186,6 +225,14 @@ void Control::paint (juce::Graphics& g)
             paintFader (g);
             break;
     }
+
+    paintFocusRing (g, getFocusRingArea());
+}
+
+juce::Rectangle<float> Control::getFocusRingArea() const
+{
+    // The bars lie close together on their screen; the ring stays inside each.
+    return getLocalBounds().toFloat().reduced (isBar() ? 1.0f : 3.0f);
 }
 
 void Control::paintKnob (juce::Graphics& g) const
@@ -227,8 +274,7 @@ void Control::paintKnob (juce::Graphics& g) const
     const juce::Rectangle<float> screen { 14.0f, 231.0f, w - 28.0f, 40.0f };
     drawScreen (g, screen, 6.0f, false);
 
-    const auto text = label == "OUTPUT" ? juce::String (value, 1) + " dB" : integerPercent (value);
-    drawScreenText (typefaces, g, text, screen, 26.0f, inkColour, juce::Justification::centred);
+    drawScreenText (typefaces, g, getValueText(), screen, 26.0f, inkColour, juce::Justification::centred);
 }
 
 void Control::paintBar (juce::Graphics& g) const
@@ -288,8 +334,7 @@ void Control::paintFader (juce::Graphics& g) const
     g.setColour (inkColour.withAlpha (0.85f));
     g.drawLine (9.0f, zeroY, w - 9.0f, zeroY, 1.5f);
 
-    const auto text = (value > 0.05f ? "+" : "") + juce::String (value, 1);
-    drawScreenText (typefaces, g, text, { 0.0f, bottom + 5.0f, w, 29.0f }, 27.0f, inkColour,
+    drawScreenText (typefaces, g, signedGain (value), { 0.0f, bottom + 5.0f, w, 29.0f }, 27.0f, inkColour,
                     juce::Justification::centred);
     drawScreenText (typefaces, g, "dB", { 0.0f, bottom + 31.0f, w, 23.0f }, 23.0f, inkColour,
                     juce::Justification::centred);

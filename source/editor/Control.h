@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DrawingKit.h"
+#include "ParameterSlider.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,8 +16,9 @@ namespace controls
     complete gesture of its own. The shown value changes only through the
     attachment's callback: host automation, the other control of the same
     band gain and this control's own edits all reach the display the same way.
+    Keys, focus and screen readers: see ParameterSlider.
 */
-class Control : public juce::Component
+class Control : public ParameterSlider
 {
 public:
     enum Style : int
@@ -43,7 +45,16 @@ public:
     /** The parameter's value in its own units, as last reported by the attachment. */
     float getValue() const noexcept { return value; }
 
+    juce::RangedAudioParameter& getEditedParameter() const override { return parameter; }
+    float getShownValue() const override { return value; }
+    juce::String getValueText() const override;
+
 private:
+    float travelOf (float value) const override;
+    float valueAtTravel (float travel) const override;
+    juce::ParameterAttachment& getAttachment() override { return attachment; }
+    bool isDragging() const override { return dragging; }
+
     bool isBar() const noexcept { return style == percentBar || style == gainBar; }
     float normalisedValue() const;
     juce::Rectangle<float> getBarBounds() const;
@@ -53,6 +64,7 @@ private:
     void paintKnob (juce::Graphics& g) const;
     void paintBar (juce::Graphics& g) const;
     void paintFader (juce::Graphics& g) const;
+    juce::Rectangle<float> getFocusRingArea() const;
 
     juce::RangedAudioParameter& parameter;
     const Typefaces& typefaces;

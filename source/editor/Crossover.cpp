@@ -46,17 +46,27 @@ Crossover::Crossover (GruxProcessor& processorToShow, const Typefaces& typefaces
                      {
                          lowFrequency = frequency;
                          updateKernels();
+                         lowHandleControl.shownValueChanged();
                      })
     , highAttachment (parameterOf (highHandle),
                       [this] (float frequency)
                       {
                           highFrequency = frequency;
                           updateKernels();
+                          highHandleControl.shownValueChanged();
                       })
 {
     setName ("Crossover frequencies");
     setTitle (getName());
     setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+    setMouseClickGrabsKeyboardFocus (false); // a press focuses the handle it drags
+
+    // In the tab order the low handle comes first.
+    for (auto* handle : { &lowHandleControl, &highHandleControl })
+    {
+        handle->setExplicitFocusOrder (handle == &lowHandleControl ? 1 : 2);
+        addAndMakeVisible (handle);
+    }
 
     lowAttachment.sendInitialUpdate();
     highAttachment.sendInitialUpdate();
@@ -67,6 +77,17 @@ Crossover::~Crossover()
 {
     if (dragging)
         attachmentOf (activeHandle).endGesture();
+}
+
+void Crossover::resized()
+{
+    lowHandleControl.setBounds (getLocalBounds());
+    highHandleControl.setBounds (getLocalBounds());
+}
+
+float Crossover::getPlotBottom() const
+{
+    return (float)getHeight() - labelHeight;
 }
 
 float Crossover::frequencyToX (float frequency) const
@@ -99,11 +120,22 @@ juce::RangedAudioParameter& Crossover::parameterOf (Handle handle) const
     return parameterFor (processor, *handleParameters[handle]);
 }
 
+CrossoverHandle& Crossover::controlOf (Handle handle)
+{
+    return handle == lowHandle ? lowHandleControl : highHandleControl;
+}
+
 void Crossover::mouseDown (const juce::MouseEvent& event)
 {
+    // A press, even one for the host's menu, focuses the handle it is for.
+    const auto nearer = nearerHandle (event.position.x);
+
+    if (!dragging)
+        controlOf (nearer).grabKeyboardFocus();
+
     if (isContextMenuClick (event))
     {
-        showHostMenuForParameter (*this, parameterOf (nearerHandle (event.position.x)));
+        showHostMenuForParameter (*this, parameterOf (nearer));
         return;
     }
 
@@ -112,10 +144,13 @@ void Crossover::mouseDown (const juce::MouseEvent& event)
 
     // The handle is picked even on the second press of a double-click, so
     // that the reset goes to the handle nearest the click.
-    activeHandle = nearerHandle (event.position.x);
+    activeHandle = nearer;
 
     if (event.getNumberOfClicks() > 1)
         return;
+
+    for (auto handle : { lowHandle, highHandle })
+        controlOf (handle).endKeyGesture();
 
     dragStartX = event.position.x;
     dragStartFrequency = activeHandle == lowHandle ? lowFrequency : highFrequency;
@@ -144,6 +179,7 @@ void Crossover::mouseDoubleClick (const juce::MouseEvent& event)
     if (isContextMenuClick (event) || dragging)
         return;
 
+    controlOf (activeHandle).endKeyGesture();
     attachmentOf (activeHandle).setValueAsCompleteGesture (defaultValueOf (parameterOf (activeHandle)));
 }
 
@@ -179,7 +215,7 @@ void Crossover::paint (juce::Graphics& g)
     if (!(processor.preparedSampleRate.load (std::memory_order_relaxed) == sampleRate))
         designKernels();
 
-    const auto plotBottom = (float)getHeight() - labelHeight;
+    const auto plotBottom = getPlotBottom();
     paintResponses (g, plotBottom);
     paintHandle (g, lowFrequency, plotBottom);
     paintHandle (g, highFrequency, plotBottom);

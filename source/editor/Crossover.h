@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CrossoverHandle.h"
 #include "DrawingKit.h"
 #include "engine/CrossoverResponse.h"
 
@@ -20,12 +21,18 @@ juce::String formatFrequency (float frequency);
 
     A press grabs the nearer of the two handles (the high one on a tie) and
     drags it; shift makes the movement ten times finer; a double-click resets
-    the nearer handle to its default. */
+    the nearer handle to its default. For the keyboard, screen readers and
+    hosts each handle is also a control of its own (CrossoverHandle), lying
+    over the display; a press focuses the handle it drags. */
 class Crossover : public juce::Component
 {
 public:
+    using Handle = CrossoverHandle::Which;
+
     Crossover (GruxProcessor& processor, const Typefaces& typefaces);
     ~Crossover() override;
+
+    void resized() override;
 
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDrag (const juce::MouseEvent& event) override;
@@ -43,16 +50,19 @@ public:
     /** The rate the kernels were last designed for. */
     double getSampleRate() const noexcept { return sampleRate; }
 
-private:
-    enum Handle
-    {
-        lowHandle = 0,
-        highHandle = 1
-    };
-
+    /** The handle nearer to x; the high one on a tie. */
     Handle nearerHandle (float x) const;
     juce::ParameterAttachment& attachmentOf (Handle handle);
     juce::RangedAudioParameter& parameterOf (Handle handle) const;
+    CrossoverHandle& controlOf (Handle handle);
+    bool isDragging() const noexcept { return dragging; }
+    /** The bottom of the plot; the frequencies are printed below it. */
+    float getPlotBottom() const;
+
+private:
+    static constexpr Handle lowHandle = CrossoverHandle::low;
+    static constexpr Handle highHandle = CrossoverHandle::high;
+
     void setFrequencyFromPosition (const juce::MouseEvent& event);
     void designKernels();
     void updateKernels();
@@ -74,6 +84,9 @@ private:
     CrossoverResponse response;
     juce::ParameterAttachment lowAttachment;
     juce::ParameterAttachment highAttachment;
+    // After the attachments, which they use until they are gone.
+    CrossoverHandle lowHandleControl { *this, lowHandle };
+    CrossoverHandle highHandleControl { *this, highHandle };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Crossover)
 };

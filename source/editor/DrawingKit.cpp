@@ -174,3 +174,9 @@ void drawSegmentBar (juce::Graphics& g, juce::Rectangle<float> area, float value
         drawDotSegment (g, segment, columns, 3, lit);
     }
 }
+
+void drawFocusRing (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    g.setColour (creamColour.withAlpha (0.65f));
+    g.drawRoundedRectangle (area, 4.0f, 1.0f);
+}

@@ -42,3 +42,7 @@ void drawDotSegment (juce::Graphics& g, juce::Rectangle<float> area, int columns
 
 /** A framed horizontal dot-matrix bar with `segments` segments, lit up to value01. */
 void drawSegmentBar (juce::Graphics& g, juce::Rectangle<float> area, float value01, int segments);
+
+/** The ring round a control that has keyboard focus: a thin cream outline
+    with rounded corners. */
+void drawFocusRing (juce::Graphics& g, juce::Rectangle<float> area);

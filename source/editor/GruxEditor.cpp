@@ -1,5 +1,6 @@
 #include "GruxEditor.h"
 
+#include "EditsParameter.h"
 #include "Panel.h"
 #include "processor/GruxProcessor.h"
 
@@ -19,6 +20,7 @@ GruxEditor::GruxEditor (GruxProcessor& processorToEdit)
     , panel (std::make_unique<Panel> (processorToEdit))
 {
     setOpaque (true);
+    setWantsKeyboardFocus (true);
     addAndMakeVisible (*panel);
 
     setResizable (true, true);
@@ -53,6 +55,53 @@ void GruxEditor::moved()
 void GruxEditor::parentSizeChanged()
 {
     fitPanel();
+}
+
+bool GruxEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto backwards = key.getModifiers().isShiftDown();
+    const auto tab =
+        juce::KeyPress (juce::KeyPress::tabKey, backwards ? juce::ModifierKeys::shiftModifier : 0, 0);
+
+    if (key != tab || !hasKeyboardFocus (false))
+        return false;
+
+    panel->focusControlAtEnd (!backwards);
+    return true;
+}
+
+void GruxEditor::focusLost (FocusChangeType)
+{
+    wantTheFocusWhileNoControlHasIt();
+}
+
+void GruxEditor::focusOfChildComponentChanged (FocusChangeType)
+{
+    wantTheFocusWhileNoControlHasIt();
+}
+
+void GruxEditor::wantTheFocusWhileNoControlHasIt()
+{
+    // A window that gets the focus hands it to its top component, which may
+    // be this editor (and its news of the focus may come after a click has
+    // already focused a control). The editor must not take the focus from a
+    // control then.
+    setWantsKeyboardFocus (!isParentOf (getCurrentlyFocusedComponent()));
+}
+
+void GruxEditor::unfocusControls()
+{
+    setWantsKeyboardFocus (true);
+    grabKeyboardFocus();
+}
+
+int GruxEditor::getControlParameterIndex (juce::Component& component)
+{
+    for (auto* part = &component; part != nullptr && part != this; part = part->getParentComponent())
+        if (const auto* control = dynamic_cast<const EditsParameter*> (part))
+            return control->getEditedParameter().getParameterIndex();
+
+    return -1;
 }
 
 juce::Rectangle<int> GruxEditor::visibleArea() const

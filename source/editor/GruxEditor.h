@@ -8,7 +8,11 @@ class GruxProcessor;
     size, and scales it as a whole to whatever size the window has: the width
     sets the scale, unless a host imposes a window of another shape, in which
     case the whole panel is fitted into the part of the window in view and
-    centred there. */
+    centred there.
+
+    The editor holds the keyboard focus itself while no control has it: when
+    its window gets the focus the editor takes it, so that no control shows a
+    focus ring until the keyboard or a click moves the focus there. */
 class GruxEditor : public juce::AudioProcessorEditor
 {
 public:
@@ -22,10 +26,24 @@ public:
     void moved() override;
     void parentSizeChanged() override;
 
+    /** While the editor itself has the focus (no control has), Tab goes to the
+        first control and shift-tab to the last. */
+    bool keyPressed (const juce::KeyPress& key) override;
+    void focusLost (FocusChangeType cause) override;
+    void focusOfChildComponentChanged (FocusChangeType cause) override;
+
+    /** Takes the keyboard focus from the controls, so that none shows a ring. */
+    void unfocusControls();
+
+    /** The parameter that the control at a component edits, for hosts that
+        ask which parameter is under the mouse; -1 off every control. */
+    int getControlParameterIndex (juce::Component& component) override;
+
 private:
     /** The part of the editor that its parent leaves in view. */
     juce::Rectangle<int> visibleArea() const;
     void fitPanel();
+    void wantTheFocusWhileNoControlHasIt();
 
     std::unique_ptr<Panel> panel;
 

@@ -47,6 +47,32 @@ namespace
     {
         return { x, y, std::max (width, 0.0f), std::max (height, 0.0f) };
     }
+
+    /** A key of the selector for screen readers: one radio button of the
+        group, checked while its choice is selected; pressing it chooses. */
+    class KeyAccessibility : public juce::AccessibilityHandler
+    {
+    public:
+        explicit KeyAccessibility (juce::Button& keyToWrap)
+            : juce::AccessibilityHandler (
+                  keyToWrap, juce::AccessibilityRole::radioButton,
+                  juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
+                                                          [&keyToWrap] { keyToWrap.triggerClick(); }))
+            , key (keyToWrap)
+        {
+        }
+
+        juce::AccessibleState getCurrentState() const override
+        {
+            const auto state = juce::AccessibilityHandler::getCurrentState().withCheckable();
+            return key.getToggleState() ? state.withChecked() : state;
+        }
+
+        juce::String getTitle() const override { return key.getButtonText(); }
+
+    private:
+        juce::Button& key;
+    };
 } // namespace
 
 ModeButton::ModeButton (const juce::String& caption, const Typefaces& typefacesToUse)
@@ -72,6 +98,32 @@ void ModeButton::mouseUp (const juce::MouseEvent& event)
 {
     if (!isContextMenuClick (event))
         juce::TextButton::mouseUp (event);
+}
+
+bool ModeButton::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::spaceKey || key == juce::KeyPress::returnKey)
+    {
+        triggerClick();
+        return true;
+    }
+
+    for (const auto direction : { -1, 1 })
+    {
+        if (key == (direction < 0 ? juce::KeyPress::leftKey : juce::KeyPress::rightKey))
+        {
+            if (onStep != nullptr)
+                onStep (direction);
+            return true;
+        }
+    }
+
+    return juce::TextButton::keyPressed (key);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> ModeButton::createAccessibilityHandler()
+{
+    return std::make_unique<KeyAccessibility> (*this);
 }
 
 void ModeButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
@@ -120,11 +172,7 @@ void ModeButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
     drawPanelText (*typefaces, g, getButtonText(), cap, 31.0f, lit ? juce::Colour (0xff28170f) : creamColour);
 
     if (hasKeyboardFocus (false))
-    {
-        g.setColour (creamColour.withAlpha (0.65f));
-        g.drawRoundedRectangle (
-            nonNegative (cap.getX() + 3.0f, cap.getY() + 3.0f, cap.getWidth() - 6.0f, cap.getHeight() - 6.0f),
-            4.0f, 1.0f);
-    }
+        drawFocusRing (g, nonNegative (cap.getX() + 3.0f, cap.getY() + 3.0f, cap.getWidth() - 6.0f,
+                                       cap.getHeight() - 6.0f));
 }
 } // namespace controls

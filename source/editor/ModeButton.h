@@ -18,9 +18,15 @@ public:
 
     /** Called instead of a click for a context-menu press, which never selects. */
     std::function<void()> onContextMenu;
+    /** Called for Left (-1) and Right (+1): the selector moves the choice. */
+    std::function<void (int direction)> onStep;
 
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;
+    /** Space or Return choose the key, Left and Right step to a neighbour. */
+    bool keyPressed (const juce::KeyPress& key) override;
+    /** A radio button, checked while its choice is the selected one. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
     const Typefaces* typefaces;

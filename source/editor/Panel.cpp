@@ -13,6 +13,20 @@ constexpr int timerHz = 15;
 const juce::Rectangle<float> modePlate { 644.0f, 202.0f, 145.0f, 29.0f };
 const juce::Rectangle<int> modeNameRegion { 640, 198, 155, 38 };
 
+/** An image resampled to another size. JUCE's own Image::rescaled leaves a
+    copy without alpha uncleared, and the copy's last column, which the
+    resampled image covers only in part, would then mix in whatever the
+    memory held before: the window's right edge would differ from one
+    opening to the next. */
+juce::Image resampled (const juce::Image& image, int width, int height)
+{
+    juce::Image copy (image.getFormat(), width, height, true);
+    juce::Graphics g (copy);
+    g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+    g.drawImageTransformed (image, juce::AffineTransform::scale ((float)width / (float)image.getWidth(),
+                                                                 (float)height / (float)image.getHeight()));
+    return copy;
+}
 } // namespace
 
 GruxEditor::Panel::Panel (GruxProcessor& processorToShow)
@@ -49,6 +63,18 @@ GruxEditor::Panel::Panel (GruxProcessor& processorToShow)
              &highGainBar, &crossover, &lowGainFader, &midGainFader, &highGainFader, &mode })
         addAndMakeVisible (child);
 
+    // The tab order reads the panel from the top; the crossover display sits
+    // beside the gain bars and comes after them.
+    int focusOrder = 0;
+    for (auto* child : std::initializer_list<juce::Component*> {
+             &upBar, &downBar, &lowGainBar, &midGainBar, &highGainBar, &crossover, &amountKnob, &bitcrushKnob,
+             &outputKnob, &lowGainFader, &midGainFader, &highGainFader, &mode })
+        child->setExplicitFocusOrder (++focusOrder);
+
+    // Tab goes round the controls and stays among them.
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    setMouseClickGrabsKeyboardFocus (false);
+
     setSize (designWidth, designHeight);
     renderBackground();
     startTimerHz (timerHz);
@@ -76,6 +102,23 @@ void GruxEditor::Panel::resized()
     mode.setBounds (105, 1281, 690, 78);
 }
 
+void GruxEditor::Panel::mouseDown (const juce::MouseEvent&)
+{
+    if (auto* editor = findParentComponentOfClass<GruxEditor>())
+        editor->unfocusControls();
+}
+
+void GruxEditor::Panel::focusControlAtEnd (bool first)
+{
+    if (const auto traverser = createKeyboardFocusTraverser())
+    {
+        const auto controls = traverser->getAllComponents (this);
+
+        if (!controls.empty())
+            (first ? controls.front() : controls.back())->grabKeyboardFocus();
+    }
+}
+
 void GruxEditor::Panel::drawBackground (juce::Graphics& g)
 {
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
@@ -86,7 +129,7 @@ void GruxEditor::Panel::drawBackground (juce::Graphics& g)
         return;
 
     if (scaledBackground.getWidth() != width || scaledBackground.getHeight() != height)
-        scaledBackground = background.rescaled (width, height, juce::Graphics::mediumResamplingQuality);
+        scaledBackground = resampled (background, width, height);
 
     // Maps the copy's pixels one to one onto the window's, which the renderer
     // draws as a plain copy.

@@ -16,7 +16,11 @@
     image and the lettering of the upper screen. The controls repaint
     themselves from their parameters; a slow timer notices the two outside
     changes that need a repaint of the panel's own: the mode name and the
-    sample rate the crossover display draws its curves for. */
+    sample rate the crossover display draws its curves for.
+
+    Tab and shift-tab go round the controls in reading order: the upper
+    screen's bars, the two crossover handles, the knobs, the faders and the
+    mode keys. */
 class GruxEditor::Panel : public juce::Component, private juce::Timer
 {
 public:
@@ -28,6 +32,12 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    /** A press on the panel itself, off every control, leaves the controls
+        unfocused: the editor takes the focus, and no ring is shown. */
+    void mouseDown (const juce::MouseEvent& event) override;
+
+    /** Focuses the first control of the tab order, or the last. */
+    void focusControlAtEnd (bool first);
 
 private:
     void timerCallback() override;

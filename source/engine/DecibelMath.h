@@ -67,16 +67,19 @@ GRUX_ALWAYS_INLINE typename Isa::F decibelsFromGain (typename Isa::F gain) noexc
     e = Isa::select (high, Isa::add (e, Isa::fill (1.0f)), e);
 
     // ln(m) = 2 artanh(s) with s = (m - 1) / (m + 1), |s| < 0.172: the series
-    // to s^9 leaves a relative error below 3e-9.
+    // to s^9 leaves a relative error below 3e-9. The factor 2 sits in the
+    // coefficients: doubling is exact, so s times the doubled series is
+    // (2 s) times the series to the last bit.
     using D = typename Isa::D;
     const D md = Isa::widen (m);
     const D s = Isa::div (Isa::sub (md, Isa::fill (1.0)), Isa::add (md, Isa::fill (1.0)));
     const D z = Isa::mul (s, s);
-    constexpr double coefficients[] = { 1.0 / 9.0, 1.0 / 7.0, 1.0 / 5.0, 1.0 / 3.0, 1.0 };
+    constexpr double coefficients[] = { 2.0 * (1.0 / 9.0), 2.0 * (1.0 / 7.0), 2.0 * (1.0 / 5.0),
+                                        2.0 * (1.0 / 3.0), 2.0 };
     D p = Isa::fill (coefficients[0]);
     for (int i = 1; i < 5; ++i)
         p = Isa::add (Isa::mul (p, z), Isa::fill (coefficients[i]));
-    const D lnM = Isa::mul (Isa::mul (Isa::fill (2.0), s), p);
+    const D lnM = Isa::mul (s, p);
 
     const D nepers = Isa::add (Isa::mul (Isa::widen (e), Isa::fill (ln2)), lnM);
     const F decibels = Isa::narrow (Isa::mul (nepers, Isa::fill (decibelsPerNeper)));

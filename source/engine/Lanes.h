@@ -1,7 +1,7 @@
 #pragma once
 
 // Four independent values computed side by side: four samples of one filter,
-// or the three bands (and a spare) of one sample. Every operation is the
+// or four samples of one band's dynamics. Every operation is the
 // plain IEEE operation of each lane (never fused, never approximated), so a
 // lane computes bit for bit what the same arithmetic on one value computes,
 // whichever instruction set carries it out.
@@ -9,9 +9,10 @@
 // `PlainIsa` is portable C++ and the reference. `FourLaneIsa` is SSE2 on
 // x86-64 and NEON on 64-bit ARM, and the plain one elsewhere.
 //
-// Each set has three types: F (four floats), D (four doubles) and I (four
-// 32-bit integers), with the operations the filters and the decibel
-// arithmetic need.
+// Each set has three types: F (`width` floats), D (as many doubles) and I
+// (as many 32-bit integers), with the operations the filters, the dynamics
+// and the decibel arithmetic need, and names a four-lane set, `Quad`, for
+// work that goes from sample to sample. Avx2Lanes.h adds an eight-lane set.
 
 #include <cstdint>
 #include <cstring>
@@ -58,6 +59,8 @@ struct PlainIsa
     using D = PlainD;
     using I = PlainI;
     static constexpr const char* name = "plain";
+    static constexpr int width = 4;
+    using Quad = PlainIsa; // four lanes, for work done one sample at a time
 
     static F load (const float* p) noexcept { return { { p[0], p[1], p[2], p[3] } }; }
     static F fill (float x) noexcept { return { { x, x, x, x } }; }
@@ -138,6 +141,7 @@ struct PlainIsa
             r.v[k] = mask.v[k] != 0 ? ifTrue.v[k] : ifFalse.v[k];
         return r;
     }
+    /** True when the mask is set in any lane. */
 
     static I bits (F a) noexcept
     {
@@ -233,6 +237,8 @@ struct Sse2Isa
     using D = Sse2D;
     using I = __m128i;
     static constexpr const char* name = "SSE2";
+    static constexpr int width = 4;
+    using Quad = Sse2Isa; // four lanes, for work done one sample at a time
 
     static F load (const float* p) noexcept { return _mm_loadu_ps (p); }
     static F fill (float x) noexcept { return _mm_set1_ps (x); }
@@ -298,6 +304,8 @@ struct NeonIsa
     using D = NeonD;
     using I = int32x4_t;
     static constexpr const char* name = "NEON";
+    static constexpr int width = 4;
+    using Quad = NeonIsa; // four lanes, for work done one sample at a time
 
     static F load (const float* p) noexcept { return vld1q_f32 (p); }
     static F fill (float x) noexcept { return vdupq_n_f32 (x); }

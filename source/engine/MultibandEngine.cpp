@@ -57,12 +57,15 @@ void MultibandEngine::setSimdPath (SimdPath path) noexcept
     {
         case SimdPath::plain:
             kernels = crossover_kernels::kernelsFor<lanes::PlainIsa, 4, 16>();
+            afterCrossoverStage = after_crossover::functionFor<lanes::PlainIsa>();
             break;
         case SimdPath::fourLanes:
             kernels = crossover_kernels::kernelsFor<lanes::FourLaneIsa, 4, 16>();
+            afterCrossoverStage = after_crossover::functionFor<lanes::FourLaneIsa>();
             break;
         case SimdPath::avx2:
             kernels = crossover_kernels::avx2Kernels();
+            afterCrossoverStage = after_crossover::avx2Function();
             break;
     }
 }
@@ -121,6 +124,7 @@ void MultibandEngine::updateCharacter (float mode) noexcept
     characterMode = mode;
     character = interpolateCharacter (mode);
     gainComputer = band_dynamics::gainComputerFor (character, sampleRate);
+    runHasGainComputer = false;
 }
 
 void MultibandEngine::startGlideIfCrossoversMoved (const EngineSettings& settings) noexcept
@@ -182,15 +186,20 @@ void MultibandEngine::layOutGlidingKernels (int length) noexcept
 template <int numChannels>
 void MultibandEngine::writeRun (float* const* channels, int start, int length) noexcept
 {
+    // In one or two pieces, split where the ring wraps, so that each is a
+    // plain loop over consecutive samples.
+    const auto first = std::min (length, ringSize - writeIndex);
+
     for (int c = 0; c < numChannels; ++c)
     {
-        auto& line = delayLines[(size_t)c];
+        auto* line = delayLines[(size_t)c].data();
+        const auto* input = channels[c] + start;
 
-        for (int k = 0; k < length; ++k)
-        {
-            const auto position = (size_t)((writeIndex + k) & ringMask);
-            line[position] = line[position + ringSize] = sanitisedInput (channels[c][start + k]);
-        }
+        for (int k = 0; k < first; ++k)
+            line[writeIndex + k] = line[writeIndex + k + ringSize] = sanitisedInput (input[k]);
+
+        for (int k = first; k < length; ++k)
+            line[k - first] = line[k - first + ringSize] = sanitisedInput (input[k]);
     }
 }
 
@@ -225,7 +234,7 @@ void MultibandEngine::processChannels (float* const* channels, int numSamples) n
                                 filtered[c].lowPassHigh);
         }
 
-        finishRun<numChannels, Isa> (channels, start, length, filtered);
+        finishRun<numChannels> (channels, start, length, filtered);
         start += length;
     }
 }
@@ -245,58 +254,52 @@ void MultibandEngine::updateCrusher (float crush) noexcept
     crusher.mix = std::min (20.0f * crush, 1.0f);
 }
 
-template <int numChannels, typename Isa>
-void MultibandEngine::finishRun (float* const* channels, int start, int length,
-                                 const crossover_kernels::RunOutput* filtered) noexcept
+void MultibandEngine::followMode (const float* modes, int length) noexcept
 {
-    // The settings of each sample, and the bands with their peaks.
-    float amount[runLength], crush[runLength], outputGain[runLength];
-    float split[runLength][maxChannels][numBands] {}, delayed[runLength][maxChannels] {};
+    auto& computers = afterCrossover.dynamics.computers;
 
-    for (int k = 0; k < length; ++k)
+    if (!runHasGainComputer)
     {
-        amount[k] = ramps[amountRamp].next();
-        crush[k] = ramps[bitcrushRamp].next();
-        outputGain[k] = ramps[outputRamp].next();
-        run.upAmount[k] = ramps[upRamp].next();
-        run.downAmount[k] = ramps[downRamp].next();
-        const auto mode = ramps[modeRamp].next();
-
-        // Only the position within the update interval matters, so the
-        // counter wraps there instead of running into overflow. A character
-        // is a pure function of the mode, so an unchanged mode keeps its own.
-        if (characterCounter == 0 && mode != characterMode)
-            updateCharacter (mode);
-
-        characterCounter = (characterCounter + 1) % characterUpdateInterval;
-        run.computers[k] = gainComputer;
-
-        run.bandGains[k][0] = ramps[lowGainRamp].next();
-        run.bandGains[k][1] = ramps[midGainRamp].next();
-        run.bandGains[k][2] = ramps[highGainRamp].next();
-        run.bandGains[k][3] = 0.0f;
-
-        // The bands add up to the delayed input: low, mid between the two
-        // low-passes, high above the upper one.
-        const auto position = (size_t)((writeIndex + k) & ringMask) + ringSize - (size_t)lowPassCentreTap;
-        auto* peaks = run.peaks[k];
-        peaks[0] = peaks[1] = peaks[2] = peaks[3] = 0.0f;
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            auto* bands = split[k][c];
-            delayed[k][c] = delayLines[(size_t)c][position];
-            bands[0] = filtered[c].lowPassLow[k];
-            bands[1] = filtered[c].lowPassHigh[k] - filtered[c].lowPassLow[k];
-            bands[2] = delayed[k][c] - filtered[c].lowPassHigh[k];
-
-            for (int b = 0; b < numBands; ++b)
-                peaks[b] = std::max (peaks[b], std::abs (bands[b]));
-        }
+        computers.setFrom (0, gainComputer);
+        runHasGainComputer = true;
     }
 
-    band_dynamics::advanceRun<Isa> (bandState, smoothing, run, length);
+    // The character is made again on every sample at which the counter is
+    // a multiple of the interval; the counter only matters modulo the
+    // interval, so it wraps there. A character is a pure function of the
+    // mode, so an unchanged mode keeps its own.
+    for (int k = (characterUpdateInterval - characterCounter) % characterUpdateInterval; k < length;
+         k += characterUpdateInterval)
+        if (modes[k] != characterMode)
+        {
+            updateCharacter (modes[k]);
+            computers.setFrom (k, gainComputer);
+        }
 
+    characterCounter = (characterCounter + length) % characterUpdateInterval;
+}
+
+void MultibandEngine::advanceIdleCrusher (int length) noexcept
+{
+    // While nothing is crushed the hold lasts one sample. The phase is then
+    // a function of itself alone, so once a step leaves it unchanged (after
+    // at most two steps) every further step does too.
+    for (int k = 0; k < length; ++k)
+    {
+        const auto due = crushPhase >= 1.0f;
+        const auto next = (due ? crushPhase - std::floor (crushPhase) : crushPhase) + 1.0f;
+
+        if (next == crushPhase)
+            return;
+
+        crushPhase = next;
+    }
+}
+
+template <int numChannels>
+void MultibandEngine::crushRun (float* const* channels, int start, int length, const float* crush,
+                                const float* outputGain) noexcept
+{
     for (int k = 0; k < length; ++k)
     {
         updateCrusher (crush[k]);
@@ -310,16 +313,10 @@ void MultibandEngine::finishRun (float* const* channels, int start, int length,
         // With the crusher off a sample is due at every sample, so a held
         // sample made now would never be heard.
         const auto crushing = crush[k] > 0.0f;
-        const auto* gains = run.gains[k];
 
         for (int c = 0; c < numChannels; ++c)
         {
-            // Since low + mid + high == dry, this blends the delayed dry
-            // signal (amount 0) with the processed bands (amount 1).
-            const auto* bands = split[k][c];
-            auto y = amount[k] * bands[0] * (gains[0] - 1.0f) + delayed[k][c];
-            y = y + amount[k] * bands[1] * (gains[1] - 1.0f);
-            y = y + amount[k] * bands[2] * (gains[2] - 1.0f);
+            auto y = afterCrossover.blended[c][k];
 
             if (crushing)
             {
@@ -331,6 +328,47 @@ void MultibandEngine::finishRun (float* const* channels, int start, int length,
 
             channels[c][start + k] = y * outputGain[k];
         }
+    }
+}
+
+template <int numChannels>
+void MultibandEngine::finishRun (float* const* channels, int start, int length,
+                                 const crossover_kernels::RunOutput* filtered) noexcept
+{
+    // The settings of each sample.
+    auto& dynamics = afterCrossover.dynamics;
+    float crush[runLength], outputGain[runLength], modes[runLength];
+    ramps[amountRamp].fill (afterCrossover.amount, length);
+    ramps[bitcrushRamp].fill (crush, length);
+    ramps[outputRamp].fill (outputGain, length);
+    ramps[upRamp].fill (dynamics.upAmount, length);
+    ramps[downRamp].fill (dynamics.downAmount, length);
+    ramps[modeRamp].fill (modes, length);
+    ramps[lowGainRamp].fill (dynamics.bandGains[0], length);
+    ramps[midGainRamp].fill (dynamics.bandGains[1], length);
+    ramps[highGainRamp].fill (dynamics.bandGains[2], length);
+    followMode (modes, length);
+
+    // The dry signal lies in one piece: each sample is written twice, half
+    // a buffer apart.
+    afterCrossover.filtered = filtered;
+
+    for (int c = 0; c < numChannels; ++c)
+        afterCrossover.delayed[c] = delayLines[(size_t)c].data() + writeIndex + ringSize - lowPassCentreTap;
+
+    afterCrossoverStage (bandState, smoothing, afterCrossover, numChannels, length);
+
+    if (std::any_of (crush, crush + length, [] (float c) { return c > 0.0f; }))
+    {
+        crushRun<numChannels> (channels, start, length, crush, outputGain);
+    }
+    else
+    {
+        advanceIdleCrusher (length);
+
+        for (int c = 0; c < numChannels; ++c)
+            for (int k = 0; k < length; ++k)
+                channels[c][start + k] = afterCrossover.blended[c][k] * outputGain[k];
     }
 
     writeIndex = (writeIndex + length) & ringMask;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AfterCrossover.h"
 #include "BandDynamics.h"
 #include "CompressionCharacter.h"
 #include "CrossoverKernels.h"
@@ -27,8 +28,8 @@
 class MultibandEngine
 {
 public:
-    static constexpr int maxChannels = 2;
-    static constexpr int numBands = 3;
+    static constexpr int maxChannels = after_crossover::maxChannels;
+    static constexpr int numBands = band_dynamics::numBands;
 
     /** The crossover's delay: the centre tap of the 513-tap filters. */
     static constexpr int latencySamples = lowPassCentreTap;
@@ -85,9 +86,21 @@ private:
     void layOutGlidingKernels (int length) noexcept;
 
     /** Everything after the crossover for a run of samples. */
-    template <int numChannels, typename Isa>
+    template <int numChannels>
     void finishRun (float* const* channels, int start, int length,
                     const crossover_kernels::RunOutput* filtered) noexcept;
+
+    /** Makes a new character where the schedule and the mode call for one,
+        and gives each sample of the run its gain computer. */
+    void followMode (const float* modes, int length) noexcept;
+
+    /** The bitcrusher and the output gain, from the blended run. */
+    template <int numChannels>
+    void crushRun (float* const* channels, int start, int length, const float* crush,
+                   const float* outputGain) noexcept;
+
+    /** The bitcrusher's hold phase through a run in which nothing is crushed. */
+    void advanceIdleCrusher (int length) noexcept;
 
     void updateCrusher (float crush) noexcept;
 
@@ -95,6 +108,7 @@ private:
     bool prepared = false;
     SimdPath simdPath = SimdPath::plain;
     crossover_kernels::Kernels kernels {};
+    after_crossover::Function afterCrossoverStage = nullptr;
     int32_t writeIndex = 0;
     int32_t glideSamplesLeft = 0;
     int32_t characterCounter = 0;
@@ -112,8 +126,9 @@ private:
     CompressionCharacter character;
     band_dynamics::Smoothing smoothing;
     band_dynamics::GainComputer gainComputer; // made from `character`
+    bool runHasGainComputer = false;          // every sample of the run's gain computers is `gainComputer`
     band_dynamics::State bandState;
-    band_dynamics::Run run {};
+    after_crossover::Run afterCrossover;
     std::array<LowPassKernel, 2> coeffs {};
     std::array<LowPassKernel, 2> targetCoeffs {};
     std::array<LowPassKernel, 2> coeffSteps {};

@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -31,6 +32,20 @@ public:
 
     /** Advances by one sample; on the last step the value is exactly the target. */
     float next() noexcept { return smoothed.getNextValue(); }
+
+    /** The values of the next `length` samples, exactly as that many calls
+        of `next` give them. */
+    void fill (float* values, int length) noexcept
+    {
+        if (!smoothed.isSmoothing())
+        {
+            std::fill (values, values + length, smoothed.getTargetValue());
+            return;
+        }
+
+        for (int k = 0; k < length; ++k)
+            values[k] = smoothed.getNextValue();
+    }
 
     static bool isSameTarget (float a, float b) noexcept
     {

@@ -7,7 +7,7 @@ enum class SimdPath
 {
     plain,     // portable C++, one value at a time
     fourLanes, // SSE2 on x86-64, NEON on 64-bit ARM
-    avx2       // eight-lane crossover filters, on x86-64 processors that have AVX2
+    avx2       // eight lanes (crossover, dynamics, blend), on x86-64 processors that have AVX2
 };
 
 bool isAvailable (SimdPath path) noexcept;

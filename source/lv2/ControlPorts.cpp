@@ -36,11 +36,39 @@ float ControlPorts::heldValue (const juce::RangedAudioParameter& parameter, floa
     return parameter.convertFrom0to1 (parameter.convertTo0to1 (kept));
 }
 
+namespace
+{
+// Values are compared bit for bit, so that a port that stays NaN counts as unchanged.
+uint32_t bitsOf (float value) noexcept
+{
+    uint32_t bits;
+    std::memcpy (&bits, &value, sizeof bits);
+    return bits;
+}
+} // namespace
+
+bool ControlPorts::hasChange (const Port& port, float value) const noexcept
+{
+    return !port.seen.load (std::memory_order_acquire) ||
+           bitsOf (value) != port.lastSeen.load (std::memory_order_relaxed);
+}
+
+void ControlPorts::keepRestoredValues() noexcept
+{
+    for (auto& port : ports)
+    {
+        port.keepFirstValue.store (port.data == nullptr);
+
+        if (port.data != nullptr)
+        {
+            port.lastSeen.store (bitsOf (*port.data), std::memory_order_relaxed);
+            port.seen.store (true, std::memory_order_release);
+        }
+    }
+}
+
 void ControlPorts::apply() noexcept
 {
-    const auto keepAsSeen = keepPortsAsSeen;
-    keepPortsAsSeen = false;
-
     for (auto& port : ports)
     {
         if (port.data == nullptr)
@@ -48,14 +76,25 @@ void ControlPorts::apply() noexcept
 
         const auto value = *port.data;
 
-        // Compared bit for bit, so that a port that stays NaN counts as unchanged.
-        if (port.seen && std::memcmp (&value, &port.lastSeen, sizeof (float)) == 0)
+        if (!hasChange (port, value))
             continue;
 
-        port.lastSeen = value;
-        port.seen = true;
-
-        if (!keepAsSeen)
+        if (!port.keepFirstValue.exchange (false))
             port.rawValue->store (heldValue (*port.parameter, value), std::memory_order_relaxed);
+
+        port.lastSeen.store (bitsOf (value), std::memory_order_relaxed);
+        port.seen.store (true, std::memory_order_release);
     }
+}
+
+float ControlPorts::valueToRunWith (size_t parameterIndex) const noexcept
+{
+    const auto& port = ports[parameterIndex];
+    const auto* data = port.data;
+
+    if (data != nullptr && !port.keepFirstValue.load())
+        if (const auto value = *data; hasChange (port, value))
+            return heldValue (*port.parameter, value);
+
+    return port.rawValue->load (std::memory_order_relaxed);
 }

@@ -2,7 +2,9 @@
 
 #include "Lv2Ports.h"
 #include "Lv2Uris.h"
+#include "presets/FactoryPresets.h"
 
+#include <cctype>
 #include <sstream>
 
 namespace lv2_description
@@ -17,6 +19,7 @@ namespace
                                      "@prefix param:  <http://lv2plug.in/ns/ext/parameters#> .\n"
                                      "@prefix pg:     <http://lv2plug.in/ns/ext/port-groups#> .\n"
                                      "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
+                                     "@prefix pset:   <http://lv2plug.in/ns/ext/presets#> .\n"
                                      "@prefix rdf:    <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
                                      "@prefix rdfs:   <http://www.w3.org/2000/01/rdf-schema#> .\n"
                                      "@prefix state:  <http://lv2plug.in/ns/ext/state#> .\n"
@@ -98,6 +101,12 @@ namespace
             << "\t\tlv2:designation lv2:latency ;\n"
             << "\t\tlv2:portProperty lv2:reportsLatency , lv2:integer , pprops:notOnGUI ;\n"
             << "\t\tunits:unit units:frame\n";
+    }
+
+    /** A factory preset is for both plug-ins: their ports are the same. */
+    void describeAppliesTo (std::ostream& out)
+    {
+        out << "\tlv2:appliesTo <" << lv2_uris::stereoPlugin << "> , <" << lv2_uris::monoPlugin << "> ;\n";
     }
 
     const char* channelDesignation (int channels, int channel)
@@ -195,6 +204,15 @@ std::string manifest (const std::string& binaryName)
         << "\ta ui:X11UI ;\n"
         << "\tui:binary <" << binaryName << "> ;\n"
         << "\trdfs:seeAlso <editor.ttl> .\n";
+
+    for (const auto& preset : factory_presets::all)
+    {
+        out << "\n<" << presetUri (preset.name) << ">\n"
+            << "\ta pset:Preset ;\n";
+        describeAppliesTo (out);
+        out << "\trdfs:seeAlso <presets.ttl> .\n";
+    }
+
     return out.str();
 }
 
@@ -212,6 +230,56 @@ std::string plugins (const Version& version)
     describePlugin (out, lv2_uris::stereoPlugin, "MOLV GRUX!", 2, version);
     describePlugin (out, lv2_uris::monoPlugin, "MOLV GRUX! (mono)", 1, version);
     return out.str();
+}
+
+std::string presets()
+{
+    std::ostringstream out;
+    out << prefixes;
+
+    for (const auto& preset : factory_presets::all)
+    {
+        out << "<" << presetUri (preset.name) << ">\n"
+            << "\ta pset:Preset ;\n";
+        describeAppliesTo (out);
+        out << "\trdfs:label \"" << preset.name << "\" ;\n"
+            << "\trdfs:comment \"" << preset.purpose << "\" ;\n"
+            << "\tlv2:port";
+
+        for (size_t i = 0; i < preset.values.size(); ++i)
+            out << (i == 0 ? " [\n" : " , [\n") << "\t\tlv2:symbol \"" << preset.values[i].id << "\" ;\n"
+                << "\t\tpset:value " << number (preset.values[i].value) << "\n"
+                << "\t]";
+
+        out << " .\n\n";
+    }
+
+    return out.str();
+}
+
+std::string presetUri (const char* presetName)
+{
+    // Lower-case letters and digits, a dash for each run of anything else.
+    std::string uri = lv2_uris::factoryPresets;
+    auto dash = false;
+
+    for (const auto* c = presetName; *c != 0; ++c)
+    {
+        if (std::isalnum ((unsigned char)*c))
+        {
+            if (dash && uri.back() != '#')
+                uri += '-';
+
+            uri += (char)std::tolower ((unsigned char)*c);
+            dash = false;
+        }
+        else
+        {
+            dash = true;
+        }
+    }
+
+    return uri;
 }
 
 std::string editor()

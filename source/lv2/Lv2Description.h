@@ -21,4 +21,10 @@ std::string plugins (const Version& version);
 
 /** The editor: an X11 UI embedded in the host's window. */
 std::string editor();
+
+/** The factory presets, for both plug-ins: each preset's port values. */
+std::string presets();
+
+/** A factory preset's URI. */
+std::string presetUri (const char* presetName);
 } // namespace lv2_description

@@ -145,7 +145,7 @@ void Lv2Plugin::processChunk (uint32_t start, uint32_t length) noexcept
 
 LV2_State_Status Lv2Plugin::save (LV2_State_Store_Function store, LV2_State_Handle handle)
 {
-    return state.save (processor, store, handle);
+    return state.save (processor, controlPorts, store, handle);
 }
 
 LV2_State_Status Lv2Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)

@@ -11,20 +11,19 @@
 
 namespace
 {
-/** The processor's state block with every parameter at the value the engine
-    runs with. The ports set those values on the audio thread, behind the
-    parameter tree's back, so the tree's own values may be older. */
-juce::MemoryBlock currentBlock (GruxProcessor& processor)
+/** The processor's state block with every parameter at the value the
+    plug-in runs with. The ports set those values on the audio thread, behind
+    the parameter tree's back, so the tree's own values may be older. */
+juce::MemoryBlock currentBlock (GruxProcessor& processor, const ControlPorts& ports)
 {
     auto state = processor.parameters.copyState();
 
-    for (const auto* spec : parameter_table::inOrder)
+    for (size_t i = 0; i < parameter_table::inOrder.size(); ++i)
     {
-        auto child = state.getChildWithProperty ("id", juce::String (spec->id));
+        auto child = state.getChildWithProperty ("id", juce::String (parameter_table::inOrder[i]->id));
 
         if (child.isValid())
-            child.setProperty ("value", processor.parameters.getRawParameterValue (spec->id)->load(),
-                               nullptr);
+            child.setProperty ("value", ports.valueToRunWith (i), nullptr);
     }
 
     juce::MemoryBlock block;
@@ -64,13 +63,13 @@ Lv2State::Lv2State (const LV2_URID_Map* map)
     }
 }
 
-LV2_State_Status Lv2State::save (GruxProcessor& processor, LV2_State_Store_Function store,
-                                 LV2_State_Handle handle) const
+LV2_State_Status Lv2State::save (GruxProcessor& processor, const ControlPorts& ports,
+                                 LV2_State_Store_Function store, LV2_State_Handle handle) const
 {
     if (blockKey == 0 || store == nullptr)
         return LV2_STATE_ERR_NO_FEATURE;
 
-    const auto text = currentBlock (processor).toBase64Encoding();
+    const auto text = currentBlock (processor, ports).toBase64Encoding();
     return store (handle, blockKey, text.toRawUTF8(), text.getNumBytesAsUTF8() + 1, stringType,
                   LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
 }

@@ -16,9 +16,10 @@ public:
     /** Without a URID map the host can neither save nor restore. */
     explicit Lv2State (const LV2_URID_Map* map);
 
-    /** Saves what the processor runs with now. May run while audio runs. */
-    LV2_State_Status save (GruxProcessor& processor, LV2_State_Store_Function store,
-                           LV2_State_Handle handle) const;
+    /** Saves what the processor runs with, the ports' latest values
+        included. May run while audio runs. */
+    LV2_State_Status save (GruxProcessor& processor, const ControlPorts& ports,
+                           LV2_State_Store_Function store, LV2_State_Handle handle) const;
 
     /** Restores a saved block; a missing, foreign or damaged one changes
         nothing. Never while audio runs. */

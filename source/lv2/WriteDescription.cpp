@@ -62,6 +62,7 @@ int main (int argc, char** argv)
         { "manifest.ttl", lv2_description::manifest (binary) },
         { "plugins.ttl", lv2_description::plugins (version) },
         { "editor.ttl", lv2_description::editor() },
+        { "presets.ttl", lv2_description::presets() },
     };
 
     for (const auto& [name, text] : files)

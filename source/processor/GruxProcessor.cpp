@@ -7,7 +7,7 @@
 
 namespace
 {
-const juce::Identifier stateType { "GRUX_STATE" };
+const juce::Identifier stateType { StateBlock::stateType };
 } // namespace
 
 GruxProcessor::GruxProcessor()

@@ -6,6 +6,9 @@
     text's length, the state tree as UTF-8 XML, a zero byte). */
 namespace StateBlock
 {
+/** The type of the state tree's root. */
+inline constexpr const char* stateType = "GRUX_STATE";
+
 /** The state tree held by a block, or an invalid tree when the block is
     damaged (an element naming an attribute twice, or a tree that would not
     read back the same once saved, counts as damaged), foreign, or its root

@@ -1,10 +1,10 @@
 // The four-lane instruction set (NEON when built for 64-bit ARM) against the
-// portable lanes: the decibel arithmetic, the crossover kernels and the
-// glide's lane layout must give the same bits. A program of its own with no
+// portable lanes: the decibel arithmetic, the crossover kernels, the glide's
+// lane layout and the band dynamics with the blend must give the same bits. A program of its own with no
 // dependency but the engine's lane headers, so that it can be cross-built
 // for ARM and run under an emulator on any build machine.
 
-#include "engine/BandDynamics.h"
+#include "engine/AfterCrossover.h"
 #include "engine/CrossoverKernels.h"
 
 #include <cmath>
@@ -76,6 +76,56 @@ int main()
     crossover_kernels::layOutGlide<FourLaneIsa> (fastKernel, steps, high, fastLanes, 32, 20);
     mismatches += std::memcmp (plainLanes, fastLanes, sizeof (plainLanes)) != 0;
     mismatches += std::memcmp (plainKernel, fastKernel, sizeof (plainKernel)) != 0;
+
+    // The band dynamics and the blend over runs of both lengths, with soft
+    // and hard knees, for one and two channels.
+    float dry[2][64];
+    crossover_kernels::RunOutput filtered[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        for (auto& sample : dry[c])
+            sample = between (random);
+        for (int k = 0; k < maxRunLength; ++k)
+        {
+            filtered[c].lowPassLow[k] = between (random) * 0.5f;
+            filtered[c].lowPassHigh[k] = between (random) * 0.8f;
+        }
+    }
+
+    static after_crossover::Run plainRun, fastRun;
+    plainRun.filtered = filtered;
+    plainRun.delayed[0] = dry[0];
+    plainRun.delayed[1] = dry[1];
+    auto& dynamics = plainRun.dynamics;
+    for (int k = 0; k < maxRunLength; ++k)
+    {
+        plainRun.amount[k] = 0.5f + between (random) * 0.5f;
+        dynamics.upAmount[k] = 1.0f + between (random);
+        dynamics.downAmount[k] = 1.0f + between (random);
+        for (int b = 0; b < band_dynamics::numBands; ++b)
+            dynamics.bandGains[b][k] = 1.0f + between (random) * 0.5f;
+        auto& computers = dynamics.computers;
+        computers.kneeDb[k] = k % 3 == 0 ? 0.0f : 6.0f + between (random) * 6.0f;
+        computers.upRatioTerm[k] = 0.6f;
+        computers.cutPerDbOver[k] = -0.8f;
+        computers.maxBoostDb[k] = 18.0f;
+        computers.upAttack[k] = computers.downAttack[k] = 0.99f;
+        computers.upRelease[k] = computers.downRelease[k] = 0.999f;
+    }
+
+    for (const int channels : { 1, 2 })
+        for (const int length : { maxRunLength, 13 })
+        {
+            band_dynamics::State plainState, fastState;
+            band_dynamics::Smoothing smoothing { 0.9f, 0.9995f };
+            fastRun = plainRun;
+            after_crossover::process<PlainIsa> (plainState, smoothing, plainRun, channels, length);
+            after_crossover::process<FourLaneIsa> (fastState, smoothing, fastRun, channels, length);
+            mismatches += std::memcmp (&plainState, &fastState, sizeof (plainState)) != 0;
+            for (int c = 0; c < channels; ++c)
+                mismatches += std::memcmp (plainRun.blended[c], fastRun.blended[c],
+                                           sizeof (float) * (size_t)length) != 0;
+        }
 
     std::printf ("%s lanes against plain lanes: %ld mismatches\n", FourLaneIsa::name, mismatches);
     return mismatches == 0 ? 0 : 1;

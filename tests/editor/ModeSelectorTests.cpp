@@ -112,6 +112,45 @@ TEST_F (ModeSelector, HostAutomationMovesTheLitKey)
     EXPECT_TRUE (recorder.describe (modeParameter().getParameterIndex()) == "v");
 }
 
+TEST_F (ModeSelector, KeysChooseAndStepThroughTheCharacters)
+{
+    auto selector = makeSelector();
+    const auto index = modeParameter().getParameterIndex();
+    const auto press = [&selector] (int keyIndex, const juce::KeyPress& keyPress)
+    { return static_cast<juce::Component&> (key (*selector, keyIndex)).keyPressed (keyPress); };
+    const juce::KeyPress left (juce::KeyPress::leftKey), right (juce::KeyPress::rightKey);
+
+    // Left and Right choose the neighbour, each one complete change; the
+    // ends do not wrap round.
+    EXPECT_TRUE (press (1, right));
+    EXPECT_EQ (litKeys (*selector), "DESTROY");
+    EXPECT_TRUE (press (2, right));
+    EXPECT_EQ (litKeys (*selector), "DESTROY");
+    EXPECT_TRUE (press (2, left));
+    EXPECT_TRUE (press (1, left));
+    EXPECT_TRUE (press (0, left));
+    EXPECT_EQ (litKeys (*selector), "SMOOTH");
+    EXPECT_EQ (recorder.describe (index), "( v ) ( v ) ( v )");
+
+    // Space and Return choose the key they are pressed on, as a click does
+    // (the click comes from the message loop, with the key flashing down).
+    recorder.clear();
+    EXPECT_TRUE (press (2, juce::KeyPress (juce::KeyPress::spaceKey)));
+    runMessageLoopFor (50);
+    EXPECT_EQ (litKeys (*selector), "DESTROY");
+    EXPECT_TRUE (press (1, juce::KeyPress (juce::KeyPress::returnKey)));
+    runMessageLoopFor (50);
+    EXPECT_EQ (litKeys (*selector), "PUNCH");
+    EXPECT_EQ (recorder.describe (index), "( v ) ( v )");
+
+    // Other keys, and arrows held with a host's modifiers, are the host's.
+    recorder.clear();
+    EXPECT_FALSE (press (1, juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_FALSE (
+        press (1, juce::KeyPress (juce::KeyPress::rightKey, juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_EQ (recorder.describe (index), "");
+}
+
 TEST_F (ModeSelector, KeysShareTheWidthWithGaps)
 {
     auto selector = makeSelector();

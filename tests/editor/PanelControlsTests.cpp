@@ -12,26 +12,34 @@ struct Target
 {
     const char* name;          // the component a click there must reach
     juce::Point<float> centre; // in design units
+    const char* parameterId;   // what a host asking about the point learns; nothing off the controls
 };
 
 // A point well inside each control (for the mode keys, inside each key).
 const Target targets[] = {
-    { "Amount", { 175.0f, 600.0f } },
-    { "Bitcrush", { 450.0f, 700.0f } },
-    { "Output", { 725.0f, 800.0f } },
-    { "Upward compression", { 450.0f, 303.0f } },
-    { "Downward compression", { 450.0f, 342.0f } },
-    { "Low band gain", { 280.0f, 390.0f } }, // the bar...
-    { "Mid band gain", { 280.0f, 432.0f } },
-    { "High band gain", { 280.0f, 474.0f } },
-    { "Crossover frequencies", { 630.0f, 433.0f } },
-    { "Low band gain", { 366.0f, 1050.0f } }, // ...and the fader
-    { "Mid band gain", { 450.0f, 1050.0f } },
-    { "High band gain", { 534.0f, 1050.0f } },
-    { "SMOOTH", { 214.0f, 1320.0f } },
-    { "PUNCH", { 450.0f, 1320.0f } },
-    { "DESTROY", { 686.0f, 1320.0f } },
-    { "", { 450.0f, 200.0f } }, // the title: the panel itself
+    { "Amount", { 175.0f, 600.0f }, "amount" },
+    { "Bitcrush", { 450.0f, 700.0f }, "bitcrush" },
+    { "Output", { 725.0f, 800.0f }, "output" },
+    { "Upward compression", { 450.0f, 303.0f }, "up" },
+    { "Downward compression", { 450.0f, 342.0f }, "down" },
+    { "Low band gain", { 280.0f, 390.0f }, "lowGain" }, // the bar...
+    { "Mid band gain", { 280.0f, 432.0f }, "midGain" },
+    { "High band gain", { 280.0f, 474.0f }, "highGain" },
+    // On the crossover display, the nearer of its two handles (at x = 551
+    // and 741 on the panel): the low one up to half-way between them.
+    { "Low crossover", { 470.0f, 433.0f }, "lowCrossover" },
+    { "Low crossover", { 630.0f, 480.0f }, "lowCrossover" },
+    { "High crossover", { 660.0f, 380.0f }, "highCrossover" },
+    { "High crossover", { 792.0f, 433.0f }, "highCrossover" },
+    { "Low band gain", { 366.0f, 1050.0f }, "lowGain" }, // ...and the fader
+    { "Mid band gain", { 450.0f, 1050.0f }, "midGain" },
+    { "High band gain", { 534.0f, 1050.0f }, "highGain" },
+    { "SMOOTH", { 214.0f, 1320.0f }, "mode" },
+    { "PUNCH", { 450.0f, 1320.0f }, "mode" },
+    { "DESTROY", { 686.0f, 1320.0f }, "mode" },
+    { "Compression character", { 332.0f, 1320.0f }, "mode" }, // between two keys
+    { "", { 450.0f, 200.0f }, nullptr },                      // the title: the panel itself
+    { "", { 150.0f, 1050.0f }, nullptr },                     // a grille
 };
 
 TEST (PanelControls, ClicksLandOnTheControlUnderThePointerAtEverySize)
@@ -57,6 +65,34 @@ TEST (PanelControls, ClicksLandOnTheControlUnderThePointerAtEverySize)
             // The control sees the click in its own design units.
             const auto local = hit->getLocalPoint (&editor, point.toFloat());
             EXPECT_TRUE (hit->getLocalBounds().toFloat().contains (local));
+        }
+    }
+}
+
+// What a host's "parameter under the mouse" finds: JUCE's VST3 wrapper asks
+// the editor about the component at the point.
+TEST (PanelControls, HostsFindTheParameterUnderTheMouseAtTwoSizes)
+{
+    GruxProcessor processor;
+    GruxEditor editor (processor);
+    editor.setVisible (true);
+
+    for (const auto width : { 405, 990 })
+    {
+        editor.setBoundsConstrained ({ 0, 0, width, width * 14 / 9 });
+        ASSERT_EQ (editor.getWidth(), width);
+
+        for (const auto& target : targets)
+        {
+            SCOPED_TRACE (juce::String (width) + " wide, " + target.centre.toString());
+            auto* hit = editor.getComponentAt ((target.centre * (float)width / 900.0f).roundToInt());
+            ASSERT_NE (hit, nullptr);
+
+            const auto expected =
+                target.parameterId == nullptr
+                    ? -1
+                    : processor.parameters.getParameter (target.parameterId)->getParameterIndex();
+            EXPECT_EQ (editor.getControlParameterIndex (*hit), expected);
         }
     }
 }

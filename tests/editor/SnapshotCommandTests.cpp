@@ -29,10 +29,13 @@ struct Outcome
     juce::StringArray lines;
 };
 
-/** Runs the command the way it runs on a headless machine: with no display. */
-Outcome runWithoutDisplay (const juce::StringArray& arguments)
+/** Runs the command the way it runs on a headless machine: with no display,
+    and with any other environment given as NAME=VALUE. */
+Outcome runWithoutDisplay (const juce::StringArray& arguments, const juce::StringArray& environment = {})
 {
-    juce::StringArray commandLine { "env", "-u", "DISPLAY", snapshotCommand().getFullPathName() };
+    juce::StringArray commandLine { "env", "-u", "DISPLAY" };
+    commandLine.addArray (environment);
+    commandLine.add (snapshotCommand().getFullPathName());
     commandLine.addArray (arguments);
 
     const auto run = runProgram (commandLine, 60000);
@@ -105,6 +108,54 @@ TEST_F (SnapshotCommand, RendersTheEditorAtItsWidthWithoutADisplay)
                    juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"),
                3);
     EXPECT_EQ (scratch.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 3);
+}
+
+// The picture in the README is the editor as it opens, nothing focused:
+// what the snapshot command renders at 900 pixels must be exactly that
+// picture, so that nothing (a focus ring, say) changes how the panel looks
+// unnoticed. JUCE 8 shapes and smooths text a little differently, so the
+// picture, rendered with JUCE 7, is only compared with JUCE 7's rendering.
+TEST_F (SnapshotCommand, TheEditorLooksExactlyAsTheReadmeShowsIt)
+{
+#if JUCE_MAJOR_VERSION >= 8
+    GTEST_SKIP() << "docs/editor.png was rendered with JUCE 7";
+#endif
+    const auto picture = juce::ImageFileFormat::loadFrom (juce::File (GRUX_TEST_README_PICTURE));
+    ASSERT_TRUE (picture.isValid());
+
+    const auto file = scratch.folder.getChildFile ("editor.png");
+    const auto outcome = runWithoutDisplay ({ "--width", "900", file.getFullPathName() });
+    ASSERT_EQ (outcome.exitCode, 0) << outcome.lines.joinIntoString ("\n");
+    const auto image = juce::ImageFileFormat::loadFrom (file);
+    ASSERT_EQ (image.getBounds(), picture.getBounds());
+
+    EXPECT_EQ (countChangedPixels (image, picture), 0) << changedArea (image, picture).toString();
+}
+
+// Every pixel of a rendering at any size is the panel's own, whatever the
+// memory the editor gets held before: the C library fills freed memory with
+// a different byte in each run here, and the files must still be the same.
+TEST_F (SnapshotCommand, RendersTheSamePixelsWhateverTheMemoryHeld)
+{
+    for (const auto width : { 405, 640 })
+    {
+        SCOPED_TRACE (width);
+        juce::Image images[2];
+
+        for (const auto fill : { 0, 1 })
+        {
+            const auto file = scratch.folder.getChildFile ("editor-" + juce::String (fill) + ".png");
+            const auto outcome =
+                runWithoutDisplay ({ "--width", juce::String (width), file.getFullPathName() },
+                                   { "MALLOC_PERTURB_=" + juce::String (fill == 0 ? 85 : 170) });
+            ASSERT_EQ (outcome.exitCode, 0) << outcome.lines.joinIntoString ("\n");
+            images[fill] = juce::ImageFileFormat::loadFrom (file);
+            ASSERT_TRUE (file.deleteFile());
+        }
+
+        EXPECT_EQ (countChangedPixels (images[0], images[1]), 0)
+            << changedArea (images[0], images[1]).toString();
+    }
 }
 
 TEST_F (SnapshotCommand, RefusesBadArgumentsWithOneLineAndNoFile)

@@ -13,24 +13,23 @@
 namespace
 {
 constexpr double rate = 48000.0;
-constexpr int lanes = band_dynamics::lanes;
 
 /** Runs the bands sample by sample with every band's peak at `peak`. */
 void runBands (band_dynamics::State& state, const band_dynamics::GainComputer& computer, float peak,
                int samples)
 {
     band_dynamics::Run run {};
+    run.computers.setFrom (0, computer);
 
     for (int k = 0; k < maxRunLength; ++k)
     {
-        for (int b = 0; b < lanes; ++b)
+        for (int b = 0; b < band_dynamics::numBands; ++b)
         {
-            run.peaks[k][b] = peak;
-            run.bandGains[k][b] = 1.0f;
+            run.peaks[b][k] = peak;
+            run.bandGains[b][k] = 1.0f;
         }
 
         run.upAmount[k] = run.downAmount[k] = 1.0f;
-        run.computers[k] = computer;
     }
 
     for (int done = 0; done < samples;)

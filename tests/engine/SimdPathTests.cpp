@@ -52,8 +52,10 @@ EngineSettings randomSettings (juce::Random& random)
 }
 
 /** Processes the input in blocks of random sizes (0 to 4096, most of them
-    odd), with new random settings every few blocks. */
-std::vector<float> render (SimdPath path, const juce::AudioBuffer<float>& input, double rate, int seed)
+    odd), with new random settings every few blocks; with `crusherOftenOff`
+    the bitcrusher is switched off in half of them. */
+std::vector<float> render (SimdPath path, const juce::AudioBuffer<float>& input, double rate, int seed,
+                           bool crusherOftenOff)
 {
     MultibandEngine engine;
     engine.setSimdPath (path);
@@ -72,7 +74,12 @@ std::vector<float> render (SimdPath path, const juce::AudioBuffer<float>& input,
             std::min (sizes[random.nextInt ((int)std::size (sizes))], buffer.getNumSamples() - start);
 
         if (random.nextInt (4) == 0)
+        {
             settings = randomSettings (random);
+
+            if (crusherOftenOff && random.nextBool())
+                settings.bitcrush = 0.0f;
+        }
 
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
                                         length);
@@ -107,10 +114,13 @@ TEST (SimdPaths, EveryPathComputesThePlainPathsBits)
         int channels;
         double rate;
         bool noise;
+        bool crusherOftenOff;
     } inputs[] = {
-        { "stereo material at 44.1 kHz", 2, 44100.0, false },
-        { "stereo noise at 48 kHz", 2, 48000.0, true },
-        { "mono material at 96 kHz", 1, 96000.0, false },
+        { "stereo material at 44.1 kHz", 2, 44100.0, false, false },
+        { "stereo noise at 48 kHz", 2, 48000.0, true, false },
+        { "mono material at 96 kHz", 1, 96000.0, false, false },
+        { "stereo material at 48 kHz, the crusher often off", 2, 48000.0, false, true },
+        { "mono noise at 44.1 kHz, the crusher often off", 1, 44100.0, true, true },
     };
 
     for (const auto& in : inputs)
@@ -119,7 +129,7 @@ TEST (SimdPaths, EveryPathComputesThePlainPathsBits)
         const auto samples = (int)(in.rate * 4.0);
         const auto input = in.noise ? makeNoise (in.channels, samples, 5, 0.7f)
                                     : makeMaterial (in.channels, samples, in.rate, 9);
-        const auto reference = render (SimdPath::plain, input, in.rate, 77);
+        const auto reference = render (SimdPath::plain, input, in.rate, 77, in.crusherOftenOff);
 
         for (const auto path : allPaths)
         {
@@ -127,7 +137,8 @@ TEST (SimdPaths, EveryPathComputesThePlainPathsBits)
                 continue;
 
             SCOPED_TRACE (nameOf (path));
-            EXPECT_EQ (firstDifference (render (path, input, in.rate, 77), reference), -1);
+            EXPECT_EQ (firstDifference (render (path, input, in.rate, 77, in.crusherOftenOff), reference),
+                       -1);
         }
     }
 }

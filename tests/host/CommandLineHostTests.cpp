@@ -4,6 +4,8 @@
 #include "AudioFiles.h"
 #include "ProgramRun.h"
 #include "TestSignals.h"
+#include "presets/FactoryPresets.h"
+#include "presets/VstPresetFile.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +20,52 @@ ProgramRun runHost (const juce::StringArray& arguments)
     return runProgram (command, 120000);
 }
 
+const juce::File presetFolder { GRUX_TEST_PRESETS };
+
+juce::File presetFile (const FactoryPreset& preset)
+{
+    return presetFolder.getChildFile (juce::String (preset.name) + ".vstpreset");
+}
+
+vst_preset_file::Bytes bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    const auto* bytes = static_cast<const uint8_t*> (data.getData());
+    return { bytes, bytes + data.getSize() };
+}
+
+/** A factory preset's file damaged in one way or another. */
+vst_preset_file::Bytes damagedPreset (const juce::String& damage)
+{
+    auto file = bytesOf (presetFile (factory_presets::all.front()));
+    auto contents = vst_preset_file::read (file).contents.value();
+    // Where the header keeps the chunk list's offset; the list's first entry
+    // (the component state) follows the list's ID and length.
+    constexpr size_t listOffsetAt = 40, firstEntry = 8;
+    const auto listOffset = (size_t)file[listOffsetAt] | (size_t)file[listOffsetAt + 1] << 8;
+
+    if (damage == "header")
+        file[0] = 'X';
+    else if (damage == "truncated")
+        file.resize (file.size() / 2);
+    else if (damage == "list outside")
+        file[listOffsetAt + 2] = 0x7f;
+    else if (damage == "chunk outside")
+        file[listOffset + firstEntry + 4 + 3] = 0x7f;
+    else if (damage == "no component")
+        std::copy_n ("Junk", 4, file.begin() + (long)(listOffset + firstEntry));
+    else if (damage == "foreign")
+        contents.classId = "0123456789ABCDEF0123456789ABCDEF", file = vst_preset_file::write (contents);
+    else if (damage == "not our state")
+        contents.componentState.assign (contents.componentState.size(), 'x'),
+            file = vst_preset_file::write (contents);
+
+    return file;
+}
+
 /** A folder with a stereo noise WAV, a stereo noise FLAC, a WAV without
-    samples and a text file. */
+    samples, a text file and damaged presets. */
 struct Files
 {
     Files()
@@ -35,7 +81,21 @@ struct Files
         writer.reset();
 
         text().replaceWithText ("not audio");
+
+        for (const auto* damage : { "header", "truncated", "list outside", "chunk outside", "no component",
+                                    "foreign", "not our state" })
+        {
+            const auto bytes = damagedPreset (damage);
+            preset (damage).replaceWithData (bytes.data(), bytes.size());
+        }
     }
+
+    juce::File preset (const juce::String& damage) const
+    {
+        return folder.getFile().getChildFile (damage + ".vstpreset");
+    }
+
+    juce::String presetPath (const juce::String& damage) const { return preset (damage).getFullPathName(); }
 
     juce::File wav() const { return folder.getFile().getChildFile ("in.wav"); }
     juce::File flac() const { return folder.getFile().getChildFile ("in.flac"); }
@@ -93,6 +153,41 @@ TEST (CommandLineHost, RefusesBadInputClearlyAndLeavesNoOutput)
         { { "info", "--plugin", files.folder.getFile().getChildFile ("nothing.lv2").getFullPathName() },
           1,
           "no plug-in at" },
+        { { "render", in, out, "--preset" }, 2, "--preset needs a value" },
+        { { "render", in, out, "--preset", files.presetPath ("missing") },
+          1,
+          "missing.vstpreset' does not exist" },
+        { { "render", in, out, "--preset", files.text().getFullPathName() },
+          1,
+          "too short to be a VST3 preset" },
+        { { "render", in, out, "--preset", files.wav().getFullPathName() }, 1, "does not begin with 'VST3'" },
+        { { "render", in, out, "--preset", files.presetPath ("header") }, 1, "does not begin with 'VST3'" },
+        { { "render", in, out, "--preset", files.presetPath ("truncated") },
+          1,
+          "chunk list lies outside the file" },
+        { { "render", in, out, "--preset", files.presetPath ("list outside") },
+          1,
+          "chunk list lies outside the file" },
+        { { "render", in, out, "--preset", files.presetPath ("chunk outside") },
+          1,
+          "chunk 'Comp' lies outside the file" },
+        { { "render", in, out, "--preset", files.presetPath ("no component") },
+          1,
+          "holds no component state" },
+        { { "render", in, out, "--preset", files.presetPath ("foreign") },
+          1,
+          "a preset for another plug-in (class ID 0123456789ABCDEF0123456789ABCDEF" },
+        { { "render", in, out, "--preset", files.presetPath ("not our state") },
+          1,
+          "its component state is not a GRUX! state block" },
+        { { "render", in, out, "--plugin", GRUX_TEST_LV2, "--preset",
+            presetFile (factory_presets::all.front()).getFullPathName() },
+          1,
+          "VST3 presets load into VST3 plug-ins, and this one is LV2" },
+        { { "info", "--preset", files.presetPath ("foreign") }, 1, "a preset for another plug-in" },
+        { { "bench", "--seconds", "0.1", "--preset", files.presetPath ("truncated") },
+          1,
+          "chunk list lies outside the file" },
     };
 
     for (const auto& c : cases)
@@ -187,6 +282,46 @@ TEST (CommandLineHost, ParameterSettingsChangeTheSound)
     const auto plain = render ({});
     const auto changed = render ({ "mode=2", "lowCrossover=250", "amount=100" });
     EXPECT_GT (maxErrorAgainstDelayed (changed, plain, 0), 0.01f);
+}
+
+TEST (CommandLineHost, EachFactoryPresetRendersExactlyLikeItsValuesSetOneByOne)
+{
+    Files files;
+    const auto render = [&files] (const juce::StringArray& options)
+    {
+        juce::StringArray arguments { "render", files.wav().getFullPathName(),
+                                      files.out().getFullPathName() };
+        arguments.addArray (options);
+        const auto result = runHost (arguments);
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        return readAudioFile (files.out()).samples;
+    };
+
+    const auto atDefaults = render ({});
+
+    for (const auto& preset : factory_presets::all)
+    {
+        SCOPED_TRACE (preset.name);
+        juce::StringArray settings;
+
+        for (const auto& [id, value] : preset.values)
+            settings.addArray ({ "--set", juce::String (id) + "=" + juce::String (value) });
+
+        const auto loaded = render ({ "--preset", presetFile (preset).getFullPathName() });
+        EXPECT_EQ (maxErrorAgainstDelayed (loaded, render (settings), 0), 0.0f);
+        EXPECT_GT (maxErrorAgainstDelayed (loaded, atDefaults, 0), 1.0e-3f) << "the preset changed nothing";
+    }
+
+    // A --set after the preset still has the last word.
+    const auto preset = presetFile (factory_presets::all.front()).getFullPathName();
+    EXPECT_LT (maxErrorAgainstDelayed (render ({ "--preset", preset, "--set", "amount=0", "--set", "output=0",
+                                                 "--set", "bitcrush=0" }),
+                                       files.noise, 256),
+               1.0e-6f);
+
+    const auto info = runHost ({ "info", "--preset", preset });
+    EXPECT_EQ (info.exitCode, 0) << info.output;
+    EXPECT_TRUE (info.output.contains ("Preset:       " + preset + " loads")) << info.output;
 }
 
 TEST (CommandLineHost, InfoDescribesTheBuiltPlugin)

@@ -44,17 +44,24 @@ TEST (Lv2Hosting, LoadsWithItsParametersLatencyAndSound)
          { std::pair (0.0f, "SMOOTH"), { 0.5f, "PUNCH" }, { 1.0f, "DESTROY" } })
         EXPECT_EQ (mode->getText (normalised, 64), name) << normalised;
 
-    applyParameterAssignments (*instance, { "amount=0", "lowGain=12" });
-    useChannelCount (*instance, 2);
-
+    const juce::StringArray settings { "amount=0", "lowGain=12" };
     const auto input = makeNoise (2, 5000, 41);
-    const auto output = renderThrough (*instance, input, 44100.0, { 512, false });
+    const auto render = [&] (juce::AudioProcessor& plugin)
+    {
+        expectSettingsHeld (applyParameterAssignments (plugin, settings));
+        useChannelCount (plugin, 2);
+        return renderThrough (plugin, input, 44100.0, { 512, false });
+    };
+
+    // JUCE's LV2 hosting hands the ports their values only with a block and
+    // makes a new instance from the saved state whenever it prepares; the
+    // plug-in still starts on the values set, as the VST3 does.
+    const auto output = render (*instance);
     EXPECT_EQ (instance->getLatencySamples(), 256);
 
-    // JUCE's LV2 hosting makes a new plug-in instance when it prepares and
-    // sends it the parameter values with the first block, so the plug-in
-    // glides to them over its 30 ms ramp.
-    EXPECT_LT (maxErrorAgainstDelayed (output, input, 256, 256 + 1323), 1.0e-6f);
+    auto vst3 = host.load (vst3Bundle, {}, 44100.0, 512);
+    ASSERT_NE (vst3, nullptr);
+    EXPECT_EQ (maxErrorAgainstDelayed (output, render (*vst3), 0), 0.0f);
 
     // An LV2 bundle describes fixed ports: JUCE exports the default stereo
     // layout only, so no other channel count can be negotiated.

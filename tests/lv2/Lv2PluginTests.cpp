@@ -1,14 +1,16 @@
 // The LV2 bundle as LV2 hosts load it, through lilv: its ports exactly, the
 // options hosts really send, audio equal to the VST3's bit for bit, the
-// state (including one saved by version 1.0.0), the mono plug-in, the
-// host's bypass and the latency report.
+// state (including one saved by version 1.0.0), the factory presets, the
+// mono plug-in, the host's bypass and the latency report.
 
 #include "AllocationCounter.h"
 #include "Lv2TestHost.h"
 #include "Vst3Reference.h"
+#include "presets/FactoryPresets.h"
 
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/parameters/parameters.h>
+#include <lv2/presets/presets.h>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,8 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <map>
+#include <utility>
 
 namespace
 {
@@ -288,6 +292,21 @@ TEST (Lv2Ports, TheHostsBypassGlidesToTheDelayedInputAndTheLatencyReads256)
             ASSERT_NEAR (output[c][i], input[c][i - latency], 1.0e-6f) << c << ", " << i;
 }
 
+TEST (Lv2Bundle, StartsNoThreadOfItsOwn)
+{
+    // JUCE's own LV2 glue ran a message thread in every host; ours leaves
+    // messages to an open editor and the host's idle calls.
+    const auto threads = []
+    { return std::distance (std::filesystem::directory_iterator ("/proc/self/task"), {}); };
+    Lv2TestHost host (GRUX_TEST_LV2);
+    const auto before = threads();
+
+    auto plugin = instance (host);
+    apply (*plugin, busy);
+    plugin->process (noise (2, 4000, 28, 0.5f), 512);
+    EXPECT_EQ (threads(), before);
+}
+
 TEST (Lv2Ports, RunsNeverAllocate)
 {
     if (!AllocationCounter::isAvailable())
@@ -325,22 +344,35 @@ TEST (Lv2State, ASavedStateRestoresIntoAnotherInstance)
     Lv2TestHost host (GRUX_TEST_LV2);
     const auto input = noise (2, 6000, 25, 0.6f);
     const auto folder = std::filesystem::temp_directory_path() / "grux-lv2-state-test";
-    std::filesystem::remove_all (folder);
 
-    auto original = instance (host);
-    apply (*original, busy);
-    const auto expected = original->process (input, 512);
-    auto* saved = original->saveState (folder.string());
-    ASSERT_NE (saved, nullptr);
+    // A host may save right after setting the ports, before any block has
+    // run (JUCE's LV2 hosting does so whenever it prepares): the state must
+    // hold the values set, since a restored state wins over the values the
+    // ports hold when it is restored (here, by a host that sets its ports
+    // first).
+    for (const auto savedBeforeRunning : { false, true })
+    {
+        std::filesystem::remove_all (folder);
+        auto original = instance (host);
+        apply (*original, busy);
+        const auto expected =
+            savedBeforeRunning ? std::vector<std::vector<float>> {} : original->process (input, 512);
+        auto* saved = original->saveState (folder.string());
+        ASSERT_NE (saved, nullptr);
 
-    auto restored = instance (host);
-    restored->restoreState (saved);
-    lilv_state_free (saved);
+        auto restored = instance (host);
+        apply (*restored, busy);
+        restored->restoreState (saved);
+        lilv_state_free (saved);
 
-    for (const auto& [symbol, value] : busy)
-        EXPECT_EQ (restored->get (symbol), value) << symbol;
+        for (const auto& [symbol, value] : busy)
+            EXPECT_EQ (restored->get (symbol), value) << symbol;
 
-    EXPECT_EQ (restored->process (input, 512), expected);
+        EXPECT_EQ (restored->process (input, 512),
+                   savedBeforeRunning ? original->process (input, 512) : expected)
+            << "saved before running: " << savedBeforeRunning;
+    }
+
     std::filesystem::remove_all (folder);
 }
 
@@ -368,4 +400,70 @@ TEST (Lv2State, AProjectSavedWithVersion1_0_0ReopensWithItsValues)
 
     const auto input = noise (2, 6000, 26, 0.6f);
     EXPECT_EQ (reopened->process (input, 512), throughVst3 (input, saved, rate));
+}
+
+TEST (Lv2Presets, EachIsListedForBothPluginsAndRestoresExactlyItsValues)
+{
+    Lv2TestHost host (GRUX_TEST_LV2);
+    auto* world = host.getWorld();
+    auto* map = const_cast<LV2_URID_Map*> (host.getUrids().mapFeatureData());
+    auto* presetClass = lilv_new_uri (world, LV2_PRESETS__Preset);
+    auto* label = lilv_new_uri (world, LILV_NS_RDFS "label");
+    const auto input = noise (2, 6000, 27, 0.6f);
+
+    for (const auto& uri : { stereoUri, monoUri })
+    {
+        // The presets a host lists for the plug-in, by label.
+        std::map<std::string, std::string> presets;
+        auto* related = lilv_plugin_get_related (host.plugin (uri), presetClass);
+
+        LILV_FOREACH (nodes, i, related)
+        {
+            const auto* preset = lilv_nodes_get (related, i);
+            lilv_world_load_resource (world, preset);
+            auto* labels = lilv_world_find_nodes (world, preset, label, nullptr);
+
+            if (lilv_nodes_size (labels) == 1)
+                presets[lilv_node_as_string (lilv_nodes_get_first (labels))] = lilv_node_as_uri (preset);
+
+            lilv_nodes_free (labels);
+        }
+
+        lilv_nodes_free (related);
+        EXPECT_EQ (presets.size(), factory_presets::all.size()) << uri;
+
+        for (const auto& preset : factory_presets::all)
+        {
+            SCOPED_TRACE (uri + ": " + preset.name);
+            ASSERT_EQ (presets.count (preset.name), 1u);
+            auto* node = lilv_new_uri (world, presets[preset.name].c_str());
+            auto* state = lilv_state_new_from_world (world, map, node);
+            lilv_node_free (node);
+            ASSERT_NE (state, nullptr);
+
+            auto loaded = instance (host, uri);
+            apply (*loaded, busy);
+            loaded->restoreState (state);
+            lilv_state_free (state);
+
+            Settings values;
+
+            for (const auto& [id, value] : preset.values)
+            {
+                EXPECT_EQ (loaded->get (id), value) << id;
+                values.emplace_back (id, value);
+            }
+
+            // ...and the plug-in plays them, as if the host had set each port.
+            if (uri == stereoUri)
+            {
+                auto direct = instance (host, uri);
+                apply (*direct, std::as_const (values));
+                EXPECT_EQ (loaded->process (input, 512), direct->process (input, 512));
+            }
+        }
+    }
+
+    lilv_node_free (label);
+    lilv_node_free (presetClass);
 }

@@ -7,13 +7,17 @@
 # - the files carry the version and match SHA256SUMS;
 # - the .deb passes lintian, installs into an empty scratch root (dpkg
 #   --root), where its VST3 and LV2 load in its own grux-host and lv2ls finds
-#   the LV2 on the package's path alone, and purging it leaves nothing;
+#   the LV2 on the package's path alone, the factory presets lie where VST3
+#   hosts look for every user's presets, each loading into the VST3, and the
+#   LV2 lists the same presets; purging it leaves nothing;
 # - the .tar.gz holds the same files as the .deb, the zip the Windows VST3;
 # - the Windows installer, in a fresh Wine prefix: its version information,
 #   a silent install that puts the module into Common Files\VST3 and
-#   registers the uninstaller, grux-host.exe loading the installed module
-#   and rendering exactly what the .deb's plug-in renders on Linux, and a
-#   silent uninstall that leaves no file and no registry key.
+#   registers the uninstaller and puts the factory presets into
+#   ProgramData\VST3 Presets, grux-host.exe loading the installed module
+#   and rendering exactly what the .deb's plug-in renders on Linux (with a
+#   preset too), and a silent uninstall that leaves no file and no registry
+#   key.
 #
 # Prints PASS or FAIL for each check and a closing count; exits 1 if any failed.
 set -euo pipefail
@@ -23,6 +27,8 @@ windows_build="$(cd "$2" && pwd)"
 version="$(head -n 1 "$root/VERSION")"
 wine_dir=/usr/lib/wine
 uri="http://molv.audio/plugins/grux"
+# Where the factory presets go, under the folders of VST3 presets.
+preset_folder="MOLV Audio/MOLV GRUX!"
 
 installer="$dist/GRUX-$version-windows-x64-setup.exe"
 vst3_zip="$dist/GRUX-$version-windows-x64-vst3.zip"
@@ -144,6 +150,28 @@ installed_plugins_load() {
         die "the installed LV2's description does not give version $version"
 }
 
+# The names of the presets in a folder of VST3 presets, one a line, sorted.
+preset_names() { (cd "$1" && find . -maxdepth 1 -name '*.vstpreset' -printf '%f\n' | sed 's/\.vstpreset$//' |
+    LC_ALL=C sort); }
+
+installed_presets_load() {
+    local folder="$deb_root/usr/share/vst3/presets/$preset_folder" names lv2_names count=0
+    names="$(preset_names "$folder")"
+    [ "$(wc -l <<<"$names")" -ge 10 ] || die "the package installed these VST3 presets only: $names"
+    while IFS= read -r name; do
+        "$deb_root/usr/bin/grux-host" info --plugin "$deb_root/usr/lib/vst3/GRUX.vst3" \
+            --preset "$folder/$name.vstpreset" | grep -q "^Preset: .* loads" ||
+            die "the installed VST3 does not load the preset $name"
+        count=$((count + 1))
+    done <<<"$names"
+    # The LV2's presets: the same, as lv2info lists them.
+    lv2_names="$(LV2_PATH="$deb_root/usr/lib/lv2" lv2info "$uri" |
+        sed -n '/^\tPresets:/,/^$/{s/^\t  *\([^ ].*\)$/\1/p}' | LC_ALL=C sort)"
+    [ "$lv2_names" = "$names" ] || die "lv2info lists the LV2 presets '$lv2_names', the VST3 ones are '$names'"
+    echo "$count VST3 presets in /usr/share/vst3/presets/$preset_folder, each loading into the VST3;" \
+        "lv2info lists the same for the LV2"
+}
+
 lv2ls_finds_the_package() {
     local found expected
     found="$(LV2_PATH="$deb_root/usr/lib/lv2" lv2ls)"
@@ -212,6 +240,7 @@ installer_version_information() {
 wine() { timeout 300 "$wine_dir/wine64" "$@"; }
 program_files="$WINEPREFIX/drive_c/Program Files"
 installed_module="$program_files/Common Files/VST3/GRUX.vst3/Contents/x86_64-win/GRUX.vst3"
+installed_presets="$WINEPREFIX/drive_c/ProgramData/VST3 Presets/$preset_folder"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\MOLV Audio GRUX'
 
 # Everything the prefix's registry holds under Software, as text in FILE.
@@ -232,6 +261,10 @@ windows_silent_install() {
     wine "$(winepath_of "$installer")" /S
     [ -f "$installed_module" ] || die "no module at C:\\Program Files\\Common Files\\VST3\\GRUX.vst3\\Contents\\x86_64-win"
     cmp "$built_module" "$installed_module"
+    [ -d "$scratch/deb-files" ] || dpkg-deb --extract "$deb" "$scratch/deb-files"
+    diff -r "$scratch/deb-files/usr/share/vst3/presets/$preset_folder" "$installed_presets" ||
+        die "C:\\ProgramData\\VST3 Presets\\${preset_folder//\//\\} does not hold the package's presets"
+    echo "presets: $(find "$installed_presets" -name '*.vstpreset' | wc -l) in C:\\ProgramData\\VST3 Presets"
     wine reg query "$uninstall_key" | tr -d '\r' | tr -s ' ' | sed 's/^ //' | tee "$scratch/key.txt"
     for value in "DisplayName REG_SZ MOLV GRUX!" "DisplayVersion REG_SZ $version" "Publisher REG_SZ MOLV Audio" \
         'UninstallString REG_SZ "C:\Program Files\MOLV Audio\GRUX\Uninstall GRUX.exe"' "EstimatedSize REG_DWORD 0x"; do
@@ -263,6 +296,19 @@ installed_module_renders_as_on_linux() {
             die "the render with '${settings[$i]}' differs between Windows and Linux"
         echo "identical renders, settings '${settings[$i]}': $(stat -c %s "$scratch/linux-$i.wav") bytes"
     done
+    # ...and with a factory preset, loaded from where each system installed it.
+    local preset
+    preset="$(cd "$installed_presets" && ls ./*.vstpreset | sed -n 1p)"
+    "$linux_host" render "$scratch/input.wav" "$scratch/linux-preset.wav" \
+        --plugin "$scratch/deb-files/usr/lib/vst3/GRUX.vst3" \
+        --preset "$scratch/deb-files/usr/share/vst3/presets/$preset_folder/$preset"
+    wine "$(winepath_of "$host_exe")" render "$(winepath_of "$scratch/input.wav")" \
+        "$(winepath_of "$scratch/windows-preset.wav")" --plugin "$vst3" \
+        --preset "C:\\ProgramData\\VST3 Presets\\${preset_folder//\//\\}\\${preset#./}"
+    cmp "$scratch/linux-preset.wav" "$scratch/windows-preset.wav" ||
+        die "the render with the preset ${preset#./} differs between Windows and Linux"
+    ! cmp -s "$scratch/linux-0.wav" "$scratch/linux-preset.wav" || die "the preset ${preset#./} changed nothing"
+    echo "identical renders with the preset ${preset#./}"
     # The comparison means something only if the plug-in did the work: the
     # output is not silent, and the settings changed it.
     local peak
@@ -301,12 +347,14 @@ check "lintian: no errors or warnings" lintian_clean
 check "the .deb installs into an empty root, every library found" deb_installs
 check "the installed VST3 and LV2 load in the installed grux-host" installed_plugins_load
 check "lv2ls finds the LV2 on the package's path alone" lv2ls_finds_the_package
+check "the factory presets: where VST3 hosts look, loading; the LV2 lists them" installed_presets_load
 check "purging the .deb leaves nothing" deb_purges
 check "the .tar.gz holds the .deb's files and an install note" tarball_matches_deb
 check "the zip holds the Windows VST3" zip_holds_the_windows_vst3
 check "the installer carries version information like the module's" installer_version_information
 if [ -x "$wine_dir/wine64" ] && [ -f "$host_exe" ]; then
-    check "Windows: silent install into Common Files\\VST3, uninstall key written" windows_silent_install
+    check "Windows: silent install into Common Files\\VST3 and ProgramData\\VST3 Presets, uninstall key written" \
+        windows_silent_install
     check "Windows: grux-host.exe loads the installed module, renders equal the Linux .deb's" \
         installed_module_renders_as_on_linux
     check "Windows: silent uninstall leaves no file and no key" windows_silent_uninstall

@@ -73,6 +73,16 @@ void FakeInput::holdShift (bool down)
     flushAndSettle();
 }
 
+void FakeInput::tapKey (const char* keyName)
+{
+    const auto key = XKeysymToKeycode (asDisplay (display), XStringToKeysym (keyName));
+    jassert (key != 0);
+    XTestFakeKeyEvent (asDisplay (display), key, True, CurrentTime);
+    flushAndSettle();
+    XTestFakeKeyEvent (asDisplay (display), key, False, CurrentTime);
+    flushAndSettle();
+}
+
 void FakeInput::drag (juce::Point<int> from, juce::Point<int> to, int steps)
 {
     moveTo (from);

@@ -1,7 +1,7 @@
 #pragma once
 
 // Real input on the X display the tests run on: pointer motion, buttons and
-// the shift key go through the X server (its XTEST extension) exactly as a
+// keys go through the X server (its XTEST extension) exactly as a
 // person's would, to whichever window is under the pointer.
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -19,6 +19,8 @@ public:
     void pressButton (int button = 1);
     void releaseButton (int button = 1);
     void holdShift (bool down);
+    /** Presses and releases a key, named as X names it: "Tab", "Up", "Page_Up". */
+    void tapKey (const char* keyName);
 
     /** Press, move in steps to `to`, release: a drag as a hand makes it. */
     void drag (juce::Point<int> from, juce::Point<int> to, int steps = 8);

@@ -1,7 +1,7 @@
 // What a DAW user does: the built VST3 is loaded through its entry points,
-// its editor opens in a real window, and the mouse (real X input) drags and
-// clicks the controls at two window sizes. The host's view of the parameters
-// must follow: the values and one gesture per edit.
+// its editor opens in a real window, and the mouse and the keyboard (real X
+// input) drag, click and key the controls at two window sizes. The host's
+// view of the parameters must follow: the values and one gesture per edit.
 
 #include "FakeInput.h"
 #include "ParameterRecorder.h"
@@ -164,6 +164,35 @@ TEST_P (HostedEditorWindow, DoubleClickOnAFaderResetsIt)
 
     EXPECT_FLOAT_EQ (parameter (midGain).getValue(), 0.5f);
     EXPECT_TRUE (recorder.isBalanced (midGain)) << recorder.describe (midGain);
+}
+
+TEST_P (HostedEditorWindow, TabToAControlAndArrowKeysMoveIt)
+{
+    setNormalised (up, 0.5f);
+
+    // A click on the panel's title focuses no control; Tab then goes to the
+    // first one, the UP bar, and Up raises it by a hundredth of its travel.
+    input.click (onScreen (450.0f, 200.0f));
+    input.tapKey ("Tab");
+    input.tapKey ("Up");
+    EXPECT_NEAR (parameter (up).getValue(), 0.51f, 1e-4f);
+    EXPECT_EQ (recorder.describe (up), "( v )");
+
+    // Five stops on, the low crossover's handle: End takes it to the top.
+    setNormalised (lowCrossover, parameter (lowCrossover).getDefaultValue());
+    for (int i = 0; i < 5; ++i)
+        input.tapKey ("Tab");
+    input.tapKey ("End");
+    EXPECT_EQ (parameter (lowCrossover).getValue(), 1.0f);
+    EXPECT_EQ (recorder.describe (lowCrossover), "( v )");
+
+    // A click focuses the control it lands on: the AMOUNT knob, then keys.
+    setNormalised (amount, 0.5f);
+    input.click (onScreen (175.0f, 623.0f));
+    recorder.clear();
+    input.tapKey ("Page_Down");
+    EXPECT_NEAR (parameter (amount).getValue(), 0.4f, 1e-4f);
+    EXPECT_EQ (recorder.describe (amount), "( v )");
 }
 
 INSTANTIATE_TEST_SUITE_P (TwoWindowSizes, HostedEditorWindow, testing::Values (405, 800),

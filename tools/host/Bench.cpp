@@ -46,6 +46,14 @@ BenchResult benchmarkPlugin (juce::AudioProcessor& plugin, const juce::AudioBuff
     copyBlock (audio, 0, block);
     plugin.processBlock (block, midi); // warm-up: first touches of memory and lazy set-up
 
+    // The measured blocks' output, kept to check that the plug-in did work;
+    // written once beforehand, so that the first touch of each of its pages
+    // (a trip into the kernel) falls outside the measured time.
+    juce::AudioBuffer<float> processed (audio.getNumChannels(), numBlocks * blockSize);
+
+    for (int c = 0; c < processed.getNumChannels(); ++c)
+        juce::FloatVectorOperations::clear (processed.getWritePointer (c), processed.getNumSamples());
+
     std::vector<double> times;
     times.reserve ((size_t)numBlocks);
     const auto cpuStart = threadCpuSeconds();
@@ -58,10 +66,14 @@ BenchResult benchmarkPlugin (juce::AudioProcessor& plugin, const juce::AudioBuff
         plugin.processBlock (block, midi);
         const auto end = std::chrono::steady_clock::now();
         times.push_back (std::chrono::duration<double, std::micro> (end - start).count());
+
+        for (int c = 0; c < processed.getNumChannels(); ++c)
+            processed.copyFrom (c, b * blockSize, block, c, 0, blockSize);
     }
 
     BenchResult result;
     result.cpuSeconds = threadCpuSeconds() - cpuStart;
+    result.change = measureOutputChange (audio, processed, plugin.getLatencySamples());
     plugin.releaseResources();
 
     std::sort (times.begin(), times.end());
@@ -94,5 +106,6 @@ juce::String formatBenchResult (const BenchResult& r)
          << " s of audio, " << r.blocks << " blocks)\n";
     text << "Block time:      p50 " << us (r.p50) << ", p90 " << us (r.p90) << ", p99 " << us (r.p99)
          << ", max " << us (r.maximum) << "  (one block lasts " << us (r.blockMicroseconds) << ")\n";
+    text << formatOutputChange (r.change);
     return text;
 }

@@ -1,8 +1,10 @@
 #include "OfflineRender.h"
 
 #include "HostError.h"
+#include "ParameterValues.h"
 
 #include <cmath>
+#include <vector>
 
 void useChannelCount (juce::AudioProcessor& plugin, int numChannels)
 {
@@ -32,8 +34,23 @@ void useChannelCount (juce::AudioProcessor& plugin, int numChannels)
 
 void prepareForRender (juce::AudioProcessor& plugin, double sampleRate, int blockSize)
 {
+    // A preparation may take back values the host has set. JUCE's LV2 hosting
+    // writes a value to a control port only with the next processing call,
+    // and its prepareToPlay makes a new instance from the ports' state, which
+    // puts the ports' old values back into the parameters. So what the
+    // parameters held before is set again after the first preparation.
+    const auto& parameters = plugin.getParameters();
+    std::vector<float> values;
+
+    for (const auto* parameter : parameters)
+        values.push_back (parameter->getValue());
+
     plugin.setNonRealtime (true);
     plugin.prepareToPlay (sampleRate, blockSize);
+
+    for (int i = 0; i < parameters.size(); ++i)
+        if (!holdsValue (*parameters[i], values[(size_t)i]))
+            parameters[i]->setValueNotifyingHost (values[(size_t)i]);
 
     // Some formats deliver parameter values to the plug-in only with a
     // processing call. One silent sample delivers them, and preparing again

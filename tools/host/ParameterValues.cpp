@@ -182,9 +182,10 @@ float normalisedValueFor (juce::AudioProcessorParameter& parameter, const juce::
     return juce::jlimit (0.0f, 1.0f, parameter.getValueForText (valueText.trim()));
 }
 
-void applyParameterAssignments (juce::AudioProcessor& processor, const juce::StringArray& assignments)
+std::vector<ParameterSetting> applyParameterAssignments (juce::AudioProcessor& processor,
+                                                         const juce::StringArray& assignments)
 {
-    std::vector<std::pair<juce::AudioProcessorParameter*, float>> values;
+    std::vector<ParameterSetting> settings;
 
     for (const auto& assignment : assignments)
     {
@@ -199,9 +200,36 @@ void applyParameterAssignments (juce::AudioProcessor& processor, const juce::Str
         if (parameter == nullptr)
             throw HostError ("unknown parameter ID '" + id + "'");
 
-        values.emplace_back (parameter, normalisedValueFor (*parameter, text));
+        settings.push_back ({ parameter, normalisedValueFor (*parameter, text), assignment.trim() });
     }
 
-    for (const auto& [parameter, normalised] : values)
-        parameter->setValueNotifyingHost (normalised);
+    for (const auto& setting : settings)
+        setting.parameter->setValueNotifyingHost (setting.normalised);
+
+    return settings;
+}
+
+bool holdsValue (const juce::AudioProcessorParameter& parameter, float normalised)
+{
+    const auto steps = parameter.getNumSteps();
+    const auto tolerance =
+        parameter.isDiscrete() && steps >= 2 && steps <= 1 << 20 ? 0.49f / (float)(steps - 1) : 1.0e-4f;
+    return std::abs (parameter.getValue() - normalised) <= tolerance;
+}
+
+void expectSettingsHeld (const std::vector<ParameterSetting>& settings)
+{
+    juce::StringArray lost;
+
+    for (const auto& setting : settings)
+        if (!holdsValue (*setting.parameter, setting.normalised))
+        {
+            const auto reading =
+                (setting.parameter->getCurrentValueAsText() + " " + setting.parameter->getLabel()).trim();
+            lost.add ("--set " + setting.assignment + " ('" + setting.parameter->getName (64) + "' reads " +
+                      reading + ")");
+        }
+
+    if (!lost.isEmpty())
+        throw HostError ("the plug-in did not take " + lost.joinIntoString ("; "));
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 /** The VST3 parameter ID that JUCE-built plug-ins derive from a string ID:
     h = 31 h + c over the characters, with bit 31 cleared. */
@@ -25,6 +26,22 @@ std::optional<double> leadingNumber (const juce::String& text);
     the text is not a value of the parameter or lies outside its range. */
 float normalisedValueFor (juce::AudioProcessorParameter& parameter, const juce::String& valueText);
 
-/** Applies "id=value" assignments. Throws HostError on the first bad one,
-    before any value has been changed. */
-void applyParameterAssignments (juce::AudioProcessor& processor, const juce::StringArray& assignments);
+/** A value a user asked a parameter to take. */
+struct ParameterSetting
+{
+    juce::AudioProcessorParameter* parameter;
+    float normalised;
+    juce::String assignment; // as the user wrote it
+};
+
+/** Applies "id=value" assignments and returns them. Throws HostError on the
+    first bad one, before any value has been changed. */
+std::vector<ParameterSetting> applyParameterAssignments (juce::AudioProcessor& processor,
+                                                         const juce::StringArray& assignments);
+
+/** True when the parameter reads the value, within half a step of a stepped
+    parameter (whose values plug-ins may round to the step). */
+bool holdsValue (const juce::AudioProcessorParameter& parameter, float normalised);
+
+/** Throws HostError naming every setting the plug-in does not hold. */
+void expectSettingsHeld (const std::vector<ParameterSetting>& settings);

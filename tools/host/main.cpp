@@ -9,6 +9,7 @@
 #include "ParameterValues.h"
 #include "PluginFacts.h"
 #include "PluginHost.h"
+#include "Vst3PresetLoading.h"
 
 #include <iostream>
 
@@ -17,26 +18,30 @@ namespace
 const char* const usage = R"(grux-host - load a VST3 or LV2 plug-in the way a DAW does
 
 Usage:
-  grux-host info   [--plugin PLUGIN] [--select NAME]
+  grux-host info   [--plugin PLUGIN] [--select NAME] [--preset FILE]
   grux-host render INPUT OUTPUT [--plugin PLUGIN] [--select NAME]
-                   [--block-size N] [--set ID=VALUE]... [--compensate-latency]
+                   [--block-size N] [--preset FILE] [--set ID=VALUE]...
+                   [--compensate-latency]
   grux-host bench  [--plugin PLUGIN] [--select NAME] [--seconds S] [--rate HZ]
-                   [--channels N] [--block-size N] [--input FILE] [--set ID=VALUE]...
-                   [--idle S]
+                   [--channels N] [--block-size N] [--input FILE] [--preset FILE]
+                   [--set ID=VALUE]... [--idle S]
   grux-host help
 
 Commands:
   info     Print what a host sees: name, vendor, version, category, class IDs,
            buses and accepted layouts, latency, tail, programs, MIDI and every
-           parameter with its ID, range and default.
+           parameter with its ID, range and default. With --preset, also
+           whether the preset would load.
   render   Process an audio file (WAV, AIFF or FLAC) through the plug-in at the
            file's sample rate and write a 32-bit float WAV file. The output
            appears only when it is complete.
   bench    Process audio (noise, or --input FILE) through the plug-in as a
            host's audio thread would and print the realtime factor (seconds
-           of audio per second of CPU time of the processing thread) and the
-           time each block took (percentiles). With --idle, then also what
-           the loaded plug-in costs while nothing is processed.
+           of audio per second of CPU time of the processing thread), the
+           time each block took (percentiles) and how much the output
+           differs from the input (a plug-in that passed its input through
+           did no work). With --idle, then also what the loaded plug-in
+           costs while nothing is processed.
 
 Options:
   --plugin PLUGIN        A .vst3 or .lv2 bundle, or an installed LV2 plug-in's
@@ -47,10 +52,16 @@ Options:
                          its name or identifier). Without it, the one whose
                          channels match the audio (stereo for info).
   --block-size N         Samples per processing block (default 512).
+  --preset FILE          Load a VST3 preset file (.vstpreset) into the plug-in
+                         before processing, as a host loads a preset: its
+                         component state goes to the plug-in's component and
+                         edit controller. A damaged file, or one for another
+                         plug-in, is refused and nothing is loaded.
   --set ID=VALUE         Set a parameter before processing, in its own units
                          (percent, dB, Hz; a choice by index or name). ID is the
                          parameter's string ID, its host ID or its name.
-                         May be given several times.
+                         May be given several times; applied after --preset.
+                         A value the plug-in did not take is an error.
   --compensate-latency   Drop the first latency samples and append the tail,
                          as a DAW's offline bounce does.
   --seconds S            bench: seconds of audio to process (default 10).
@@ -68,6 +79,7 @@ Examples:
   grux-host info --plugin ~/.lv2/GRUX.lv2
   grux-host render drums.wav drums-grux.wav --set mode=2 --set lowCrossover=250
   grux-host render vocal.flac out.wav --block-size 64 --set amount=100 --compensate-latency
+  grux-host render mix.wav out.wav --preset "Mix Bus Glue.vstpreset"
   grux-host bench --rate 48000 --block-size 512
   grux-host bench --plugin ~/.lv2/GRUX.lv2 --seconds 20 --block-size 128
 
@@ -79,13 +91,41 @@ juce::String pluginArgument (const CommandLine& args)
     return args.option ("plugin").value_or (defaultPluginBundle().getFullPathName());
 }
 
+std::optional<juce::File> presetArgument (const CommandLine& args)
+{
+    if (const auto path = args.option ("preset"))
+        return juce::File::getCurrentWorkingDirectory().getChildFile (*path);
+
+    return std::nullopt;
+}
+
+/** --preset, then every --set: what a host loads and then changes. Returns
+    the settings, to be checked once the plug-in has run. */
+std::vector<ParameterSetting> applySettings (const CommandLine& args, juce::AudioPluginInstance& plugin)
+{
+    if (const auto preset = presetArgument (args))
+        applyVst3Preset (plugin, readVst3PresetFor (plugin, *preset));
+
+    return applyParameterAssignments (plugin, args.options ("set"));
+}
+
 int runInfo (const CommandLine& args)
 {
     args.expectPositionals (0, 0);
     PluginHost host;
-    std::cout << formatPluginFacts (
-                     gatherPluginFacts (host, pluginArgument (args), args.option ("select").value_or ("")))
-              << std::flush;
+    const auto plugin = pluginArgument (args);
+    const auto selector = args.option ("select").value_or ("");
+    juce::String presetLine;
+
+    if (const auto presetFile = presetArgument (args))
+    {
+        const auto instance = host.load (plugin, selector, 44100.0, 512);
+        const auto preset = readVst3PresetFor (*instance, *presetFile);
+        presetLine << "Preset:       " << preset.path << " loads: a VST3 preset for class ID "
+                   << preset.classId << "\n";
+    }
+
+    std::cout << formatPluginFacts (gatherPluginFacts (host, plugin, selector)) << presetLine << std::flush;
     return 0;
 }
 
@@ -108,9 +148,10 @@ int runRender (const CommandLine& args)
     PluginHost host;
     auto plugin = host.load (pluginArgument (args), args.option ("select").value_or (""), input.sampleRate,
                              options.blockSize, input.samples.getNumChannels());
-    applyParameterAssignments (*plugin, args.options ("set"));
+    const auto settings = applySettings (args, *plugin);
     useChannelCount (*plugin, input.samples.getNumChannels());
     const auto output = renderThrough (*plugin, input.samples, input.sampleRate, options);
+    expectSettingsHeld (settings);
     writeFloatWav (outputFile, output, input.sampleRate);
 
     std::cout << "Rendered " << output.getNumSamples() << " samples x " << output.getNumChannels()
@@ -172,15 +213,17 @@ int runBench (const CommandLine& args)
     PluginHost host;
     auto plugin = host.load (pluginArgument (args), args.option ("select").value_or (""), rate, blockSize,
                              audio.getNumChannels());
-    applyParameterAssignments (*plugin, args.options ("set"));
+    const auto settings = applySettings (args, *plugin);
     useChannelCount (*plugin, audio.getNumChannels());
+    const auto result = benchmarkPlugin (*plugin, audio, rate, blockSize);
+    expectSettingsHeld (settings);
 
     std::cout << "Plug-in:         " << plugin->getName() << " ("
               << plugin->getPluginDescription().pluginFormatName << ")\n"
               << "Audio:           " << juce::String (audio.getNumSamples() / rate, 2) << " s of " << source
               << ", " << audio.getNumChannels() << " channels at " << rate << " Hz, blocks of " << blockSize
               << " samples\n"
-              << formatBenchResult (benchmarkPlugin (*plugin, audio, rate, blockSize)) << std::flush;
+              << formatBenchResult (result) << std::flush;
 
     if (args.option ("idle").has_value())
     {
@@ -217,10 +260,10 @@ int main (int argc, char* argv[])
 
     try
     {
-        const CommandLine args (
-            argc, argv,
-            { "plugin", "select", "block-size", "set", "seconds", "rate", "channels", "input", "idle" },
-            { "compensate-latency" });
+        const CommandLine args (argc, argv,
+                                { "plugin", "select", "block-size", "set", "preset", "seconds", "rate",
+                                  "channels", "input", "idle" },
+                                { "compensate-latency" });
 
         if (args.wantsHelp())
         {

@@ -1,0 +1,136 @@
+#pragma once
+
+// What follows the crossover for a run of samples, up to the bitcrusher:
+// the bands from the filters' outputs and their peaks over the channels,
+// the band dynamics, and the blend of the bands with their gains and the
+// dry signal by `amount`. Written once for every instruction set, `width`
+// samples to a vector, so all of them compute the same bits; an eight-lane
+// build lives in a file of its own, compiled for AVX2.
+
+#include "BandDynamics.h"
+#include "CrossoverKernels.h"
+
+namespace after_crossover
+{
+inline constexpr int maxChannels = 2;
+
+/** A run's inputs and output. */
+struct Run
+{
+    const crossover_kernels::RunOutput* filtered = nullptr; // the two low-passes, per channel
+    const float* delayed[maxChannels] {};                   // the dry input delayed by the crossover
+    alignas (32) float amount[maxRunLength] {};             // each sample's `amount`
+    band_dynamics::Run dynamics;
+    alignas (32) float blended[maxChannels][maxRunLength] {}; // out, before the bitcrusher
+};
+
+namespace detail
+{
+    template <typename Isa>
+    GRUX_ALWAYS_INLINE typename Isa::F magnitude (typename Isa::F x) noexcept
+    {
+        return Isa::fromBits (Isa::bitAnd (Isa::bits (x), Isa::fill ((int32_t)0x7fffffff)));
+    }
+
+    /** The bands of one channel at samples k to k + width: low, mid between
+        the two low-passes, high above the upper one. They add up to the
+        delayed input. */
+    template <typename Isa>
+    struct Bands
+    {
+        typename Isa::F low, mid, high, dry;
+
+        GRUX_ALWAYS_INLINE Bands (const Run& run, int c, int k) noexcept
+        {
+            const auto lowPassLow = Isa::load (run.filtered[c].lowPassLow + k);
+            const auto lowPassHigh = Isa::load (run.filtered[c].lowPassHigh + k);
+            dry = Isa::load (run.delayed[c] + k);
+            low = lowPassLow;
+            mid = Isa::sub (lowPassHigh, lowPassLow);
+            high = Isa::sub (dry, lowPassHigh);
+        }
+    };
+
+    /** Each band's larger magnitude over the channels. */
+    template <typename Isa>
+    GRUX_ALWAYS_INLINE void findPeaks (Run& run, int numChannels, int k) noexcept
+    {
+        auto& peaks = run.dynamics.peaks;
+
+        if (numChannels == 0)
+        {
+            for (int b = 0; b < band_dynamics::numBands; ++b)
+                Isa::store (peaks[b] + k, Isa::fill (0.0f));
+
+            return;
+        }
+
+        const Bands<Isa> first (run, 0, k);
+        auto low = magnitude<Isa> (first.low), mid = magnitude<Isa> (first.mid),
+             high = magnitude<Isa> (first.high);
+
+        if (numChannels > 1)
+        {
+            const Bands<Isa> second (run, 1, k);
+            low = Isa::max (magnitude<Isa> (second.low), low);
+            mid = Isa::max (magnitude<Isa> (second.mid), mid);
+            high = Isa::max (magnitude<Isa> (second.high), high);
+        }
+
+        Isa::store (peaks[0] + k, low);
+        Isa::store (peaks[1] + k, mid);
+        Isa::store (peaks[2] + k, high);
+    }
+
+    /** Since low + mid + high == dry, this blends the delayed dry signal
+        (amount 0) with the processed bands (amount 1). */
+    template <typename Isa>
+    GRUX_ALWAYS_INLINE void blend (Run& run, int c, int k) noexcept
+    {
+        const Bands<Isa> bands (run, c, k);
+        const auto& gains = run.dynamics.gains;
+        const auto amount = Isa::load (run.amount + k);
+        const auto one = Isa::fill (1.0f);
+        const auto weighted = [&] (typename Isa::F band, const float* gain)
+        { return Isa::mul (Isa::mul (amount, band), Isa::sub (Isa::load (gain + k), one)); };
+
+        auto y = Isa::add (weighted (bands.low, gains[0]), bands.dry);
+        y = Isa::add (y, weighted (bands.mid, gains[1]));
+        y = Isa::add (y, weighted (bands.high, gains[2]));
+        Isa::store (run.blended[c] + k, y);
+    }
+} // namespace detail
+
+/** Advances the band dynamics through a run and blends each channel's bands. */
+template <typename Isa>
+void process (band_dynamics::State& state, const band_dynamics::Smoothing& smoothing, Run& run,
+              int numChannels, int length) noexcept
+{
+    constexpr int width = Isa::width;
+    const auto end = (length + width - 1) / width * width;
+
+    for (int k = 0; k < end; k += width)
+        detail::findPeaks<Isa> (run, numChannels, k);
+
+    band_dynamics::advanceRun<Isa> (state, smoothing, run.dynamics, length);
+
+    for (int c = 0; c < numChannels; ++c)
+        for (int k = 0; k < end; k += width)
+            detail::blend<Isa> (run, c, k);
+}
+
+using Function = void (*) (band_dynamics::State&, const band_dynamics::Smoothing&, Run&, int numChannels,
+                           int length) noexcept;
+
+template <typename Isa>
+Function functionFor() noexcept
+{
+    return [] (band_dynamics::State& state, const band_dynamics::Smoothing& smoothing, Run& run,
+               int numChannels, int length) noexcept
+    { process<Isa> (state, smoothing, run, numChannels, length); };
+}
+
+/** The eight-lane build, where the build has it (else nullptr); only for
+    processors with AVX2. */
+Function avx2Function() noexcept;
+} // namespace after_crossover
