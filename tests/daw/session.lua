@@ -5,13 +5,21 @@
 --   session.lua insert  DIR NAME FORMAT ID=VALUE...  GRUX! (VST3 or LV2) before the
 --                                                 fader, parameters set through
 --                                                 Ardour's controls
---   session.lua show    DIR NAME                  prints GRUX!'s parameters as Ardour
---                                                 holds them, and saves again
+--   session.lua show    DIR NAME                  prints where the session starts, Ardour's
+--                                                 process block size, GRUX!'s
+--                                                 parameters as Ardour's controls hold
+--                                                 them and their automation lanes, and
+--                                                 saves again
+--   session.lua touch   DIR NAME                  switches every parameter's automation
+--                                                 lane to Touch and plays a second,
+--                                                 touching nothing
 --   session.lua bypass  DIR NAME                  bypasses GRUX!
 --
--- VST3 values are normalised (0 to 1), as Ardour's VST3 controls take them;
--- LV2 values are in the parameter's own units. Every step saves the session
--- and prints "ok" last, so the caller can tell a finished step from a crash.
+-- Both formats' parameters are Ardour plug-in controls, found by name. VST3
+-- values are normalised (0 to 1), as Ardour's VST3 controls take them; LV2
+-- values are in the parameter's own units (the control ports' values). Every
+-- step saves the session and prints "ok" last, so the caller can tell a
+-- finished step from a crash.
 
 local command, dir, name = arg[1], arg[2], arg[3]
 local uri = "http://molv.audio/plugins/grux"
@@ -52,25 +60,16 @@ local function grux ()
     fail ("GRUX! is not on the track")
 end
 
--- An LV2 parameter is a property that Ardour names after its URI.
-local function lv2_control (processor, id)
-    local automatable = processor:to_automatable ()
-    for param in automatable:all_automatable_params ():iter () do
-        local control = automatable:automation_control (param, false)
-        if control:name () == "property-" .. uri .. ":" .. id then
-            return control
-        end
-    end
-    fail ("no LV2 property " .. id)
-end
-
--- A VST3 parameter is found by its name.
+local ids = { "amount", "bitcrush", "output", "up", "down", "lowGain", "midGain", "highGain", "lowCrossover",
+              "highCrossover", "mode" }
 local names = { amount = "Amount", bitcrush = "Bitcrush", output = "Output", up = "Upward compression",
                 down = "Downward compression", lowGain = "Low band gain", midGain = "Mid band gain",
                 highGain = "High band gain", lowCrossover = "Low crossover",
                 highCrossover = "High crossover", mode = "Mode" }
 
-local function vst3_control (processor, id)
+-- A parameter's control, by the parameter's name: Ardour numbers a VST3's
+-- parameters and an LV2's ports alike.
+local function control (processor, id)
     local plugin = processor:to_plugininsert ():plugin (0)
     for i = 0, plugin:parameter_count () - 1 do
         if plugin:parameter_label (i) == names[id] then
@@ -78,14 +77,7 @@ local function vst3_control (processor, id)
                 Evoral.Parameter (ARDOUR.AutomationType.PluginAutomation, 0, i), false)
         end
     end
-    fail ("no VST3 parameter " .. id)
-end
-
-local function control (processor, id)
-    if processor:to_plugininsert ():type () == ARDOUR.PluginType.VST3 then
-        return vst3_control (processor, id)
-    end
-    return lv2_control (processor, id)
+    fail ("no parameter " .. id)
 end
 
 if command == "record" then
@@ -130,10 +122,32 @@ elseif command == "show" then
     open ()
     run_engine (0.5)
     local processor = grux ()
-    for _, id in ipairs ({ "amount", "bitcrush", "output", "up", "down", "lowGain", "midGain", "highGain",
-                           "lowCrossover", "highCrossover", "mode" }) do
-        print (string.format ("%s %.6g", id, control (processor, id):get_value ()))
+    print (string.format ("start %d", Session:current_start_sample ()))
+    print (string.format ("block %d", Session:get_block_size ()))
+    for _, id in ipairs (ids) do
+        local c = control (processor, id)
+        print (string.format ("value %s %.9g %s", id, c:get_value (), names[id]))
+        -- The lane: its state (ARDOUR.AutoState) and its points, as
+        -- "time:value" with the time in samples.
+        local points = {}
+        for event in c:alist ():events ():iter () do
+            table.insert (points, string.format ("%d:%.9g", event.when:samples (), event.value))
+        end
+        print (string.format ("lane %s %d %s", id, c:automation_state (), table.concat (points, " ")))
     end
+    save_and_close ()
+
+elseif command == "touch" then
+    open ()
+    run_engine (0.5)
+    local processor = grux ()
+    for _, id in ipairs (ids) do
+        control (processor, id):set_automation_state (ARDOUR.AutoState.Touch)
+    end
+    Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
+    run_engine (1.0)
+    Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
+    run_engine (0.5)
     save_and_close ()
 
 elseif command == "bypass" then
