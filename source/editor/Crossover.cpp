@@ -19,8 +19,8 @@ namespace
     constexpr float largestDrawnResponse = 1.1f;
 
     /** The parameters of the low and the high handle. */
-    const ParameterSpec* const handleParameters[] = { &parameter_table::lowCrossover,
-                                                      &parameter_table::highCrossover };
+    const ParameterDefinition* const handleParameters[] = { &parameter_table::lowCrossover,
+                                                            &parameter_table::highCrossover };
 
     /** How high a response is drawn: its magnitude, capped a little above unity.
         A response that is not a number (from a rate no engine runs at) lies flat. */

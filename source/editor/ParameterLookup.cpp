@@ -2,9 +2,9 @@
 
 #include "processor/GruxProcessor.h"
 
-juce::RangedAudioParameter& parameterFor (GruxProcessor& processor, const ParameterSpec& spec)
+juce::RangedAudioParameter& parameterFor (GruxProcessor& processor, const ParameterDefinition& definition)
 {
-    auto* parameter = processor.parameters.getParameter (spec.id);
+    auto* parameter = processor.parameters.getParameter (definition.id);
     jassert (parameter != nullptr);
     return *parameter;
 }

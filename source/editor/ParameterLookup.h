@@ -7,7 +7,7 @@
 class GruxProcessor;
 
 /** The processor's parameter object for a row of the parameter table. */
-juce::RangedAudioParameter& parameterFor (GruxProcessor& processor, const ParameterSpec& spec);
+juce::RangedAudioParameter& parameterFor (GruxProcessor& processor, const ParameterDefinition& definition);
 
 /** A parameter's default in its own units. */
 float defaultValueOf (const juce::RangedAudioParameter& parameter);

@@ -52,30 +52,30 @@ namespace
 
     void describeParameterPort (std::ostream& out, uint32_t index)
     {
-        const auto& spec = lv2_ports::parameterAt (index);
+        const auto& definition = lv2_ports::parameterAt (index);
         out << "\t\ta lv2:InputPort , lv2:ControlPort ;\n"
             << "\t\tlv2:index " << index << " ;\n"
-            << "\t\tlv2:symbol \"" << spec.id << "\" ;\n"
-            << "\t\tlv2:name \"" << spec.name << "\" ;\n"
-            << "\t\tlv2:default " << number (spec.defaultValue) << " ;\n"
-            << "\t\tlv2:minimum " << number (spec.minimum) << " ;\n"
-            << "\t\tlv2:maximum " << number (spec.maximum);
+            << "\t\tlv2:symbol \"" << definition.id << "\" ;\n"
+            << "\t\tlv2:name \"" << definition.name << "\" ;\n"
+            << "\t\tlv2:default " << number (definition.defaultValue) << " ;\n"
+            << "\t\tlv2:minimum " << number (definition.minimum) << " ;\n"
+            << "\t\tlv2:maximum " << number (definition.maximum);
 
-        if (const std::string unit = namesOf (spec.unit).lv2Unit; !unit.empty())
+        if (const std::string unit = namesOf (definition.unit).lv2Unit; !unit.empty())
             out << " ;\n\t\tunits:unit units:" << unit;
 
         // A skewed parameter gives the lower values more of a control's
         // travel, which is what hosts do with a logarithmic port.
-        if (spec.skew != 1.0f)
+        if (definition.skew != 1.0f)
             out << " ;\n\t\tlv2:portProperty pprops:logarithmic";
 
-        if (spec.isChoice())
+        if (definition.isChoice())
         {
             out << " ;\n\t\tlv2:portProperty lv2:integer , lv2:enumeration";
 
-            for (int i = 0; i < spec.numChoices; ++i)
-                out << " ;\n\t\tlv2:scalePoint [ rdfs:label \"" << spec.choices[i] << "\" ; rdf:value " << i
-                    << " ]";
+            for (int i = 0; i < definition.numChoices; ++i)
+                out << " ;\n\t\tlv2:scalePoint [ rdfs:label \"" << definition.choices[i] << "\" ; rdf:value "
+                    << i << " ]";
         }
 
         out << "\n";

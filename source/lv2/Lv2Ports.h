@@ -37,7 +37,7 @@ constexpr bool isParameter (uint32_t port) noexcept
     return port >= firstParameter && port < firstParameter + numParameterPorts;
 }
 
-constexpr const ParameterSpec& parameterAt (uint32_t port) noexcept
+constexpr const ParameterDefinition& parameterAt (uint32_t port) noexcept
 {
     return *parameter_table::inOrder[port - firstParameter];
 }

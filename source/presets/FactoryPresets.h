@@ -94,12 +94,12 @@ namespace checks
     }
 
     /** A value the parameter holds exactly as written: in its range, on its step. */
-    constexpr bool isAValueOf (const ParameterSpec& spec, float value) noexcept
+    constexpr bool isAValueOf (const ParameterDefinition& definition, float value) noexcept
     {
-        if (value < spec.minimum || value > spec.maximum)
+        if (value < definition.minimum || value > definition.maximum)
             return false;
 
-        const auto steps = (double)(value - spec.minimum) / (double)spec.step;
+        const auto steps = (double)(value - definition.minimum) / (double)definition.step;
         const auto nearest = (double)(long long)(steps + 0.5);
         return steps - nearest < 1.0e-3 && nearest - steps < 1.0e-3;
     }
@@ -138,9 +138,10 @@ namespace checks
 
             for (std::size_t i = 0; i < numParameters; ++i)
             {
-                const auto& spec = *parameter_table::inOrder[i];
+                const auto& definition = *parameter_table::inOrder[i];
 
-                if (!sameText (all[p].values[i].id, spec.id) || !isAValueOf (spec, all[p].values[i].value))
+                if (!sameText (all[p].values[i].id, definition.id) ||
+                    !isAValueOf (definition, all[p].values[i].value))
                     return false;
             }
         }

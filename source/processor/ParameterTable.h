@@ -46,7 +46,7 @@ constexpr UnitNames namesOf (ParameterUnit unit) noexcept
 
 /** One parameter. Hosts derive their automation IDs from `id` and store them
     in every project, so an ID never changes. */
-struct ParameterSpec
+struct ParameterDefinition
 {
     const char* id;
     const char* name;
@@ -63,17 +63,17 @@ struct ParameterSpec
 
 namespace parameter_table
 {
-constexpr ParameterSpec floatParameter (const char* id, const char* name, ParameterUnit unit, float minimum,
-                                        float maximum, float step, float defaultValue,
-                                        float EngineSettings::*setting, float skew = 1.0f) noexcept
+constexpr ParameterDefinition floatParameter (const char* id, const char* name, ParameterUnit unit,
+                                              float minimum, float maximum, float step, float defaultValue,
+                                              float EngineSettings::*setting, float skew = 1.0f) noexcept
 {
     return { id, name, unit, minimum, maximum, step, skew, defaultValue, setting, nullptr, 0 };
 }
 
 template <std::size_t numChoices>
-constexpr ParameterSpec choiceParameter (const char* id, const char* name,
-                                         const std::array<const char*, numChoices>& choices, int defaultIndex,
-                                         float EngineSettings::*setting) noexcept
+constexpr ParameterDefinition choiceParameter (const char* id, const char* name,
+                                               const std::array<const char*, numChoices>& choices,
+                                               int defaultIndex, float EngineSettings::*setting) noexcept
 {
     const auto last = (float)(numChoices - 1);
     return { id,      name,           ParameterUnit::choice, 0.0f, last, 1.0f, 1.0f, (float)defaultIndex,

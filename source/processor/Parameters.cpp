@@ -2,20 +2,22 @@
 
 namespace
 {
-std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& spec)
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterDefinition& definition)
 {
-    const juce::ParameterID id { spec.id, 1 };
+    const juce::ParameterID id { definition.id, 1 };
 
-    if (spec.isChoice())
+    if (definition.isChoice())
     {
-        const juce::StringArray choices (spec.choices, spec.numChoices);
-        return std::make_unique<juce::AudioParameterChoice> (id, spec.name, choices, (int)spec.defaultValue);
+        const juce::StringArray choices (definition.choices, definition.numChoices);
+        return std::make_unique<juce::AudioParameterChoice> (id, definition.name, choices,
+                                                             (int)definition.defaultValue);
     }
 
-    const juce::NormalisableRange<float> range (spec.minimum, spec.maximum, spec.step, spec.skew);
+    const juce::NormalisableRange<float> range (definition.minimum, definition.maximum, definition.step,
+                                                definition.skew);
     return std::make_unique<juce::AudioParameterFloat> (
-        id, spec.name, range, spec.defaultValue,
-        juce::AudioParameterFloatAttributes().withLabel (namesOf (spec.unit).label));
+        id, definition.name, range, definition.defaultValue,
+        juce::AudioParameterFloatAttributes().withLabel (namesOf (definition.unit).label));
 }
 } // namespace
 
@@ -23,8 +25,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    for (const auto* spec : parameter_table::inOrder)
-        layout.add (makeParameter (*spec));
+    for (const auto* definition : parameter_table::inOrder)
+        layout.add (makeParameter (*definition));
 
     return layout;
 }

@@ -14,7 +14,7 @@ namespace
 {
 using controls::Control;
 
-struct ControlSpec
+struct ControlCase
 {
     const char* parameterId;
     Control::Style style;
@@ -23,19 +23,19 @@ struct ControlSpec
 };
 
 // Each style at the size the panel gives it.
-const ControlSpec amountKnob { "amount", Control::knob, "AMOUNT", 220, 290 };
-const ControlSpec upBar { "up", Control::percentBar, "UP", 700, 39 };
-const ControlSpec lowGainBar { "lowGain", Control::gainBar, "L", 365, 40 };
-const ControlSpec lowGainFader { "lowGain", Control::gainFader, "L", 84, 350 };
+const ControlCase amountKnob { "amount", Control::knob, "AMOUNT", 220, 290 };
+const ControlCase upBar { "up", Control::percentBar, "UP", 700, 39 };
+const ControlCase lowGainBar { "lowGain", Control::gainBar, "L", 365, 40 };
+const ControlCase lowGainFader { "lowGain", Control::gainFader, "L", 84, 350 };
 
 class ControlMouse : public testing::Test
 {
 protected:
-    std::unique_ptr<Control> makeControl (const ControlSpec& spec)
+    std::unique_ptr<Control> makeControl (const ControlCase& definition)
     {
-        auto control = std::make_unique<Control> (parameter (spec.parameterId), typefaces, spec.style,
-                                                  spec.caption, juce::Image());
-        control->setBounds (0, 0, spec.width, spec.height);
+        auto control = std::make_unique<Control> (parameter (definition.parameterId), typefaces,
+                                                  definition.style, definition.caption, juce::Image());
+        control->setBounds (0, 0, definition.width, definition.height);
         control->setVisible (true);
         return control;
     }
@@ -61,7 +61,7 @@ TEST_F (ControlMouse, VerticalDragsMoveKnobsAndFadersByTheirTravel)
 {
     const struct
     {
-        const ControlSpec& spec;
+        const ControlCase& definition;
         float start, pixelsUp;
         int modifiers;
         float expected;
@@ -77,21 +77,21 @@ TEST_F (ControlMouse, VerticalDragsMoveKnobsAndFadersByTheirTravel)
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.spec.caption) + " from " + juce::String (c.start) + " by " +
+        SCOPED_TRACE (juce::String (c.definition.caption) + " from " + juce::String (c.start) + " by " +
                       juce::String (c.pixelsUp) + (c.modifiers != 0 ? " with shift" : ""));
-        setNormalised (c.spec.parameterId, c.start);
-        auto control = makeControl (c.spec);
+        setNormalised (c.definition.parameterId, c.start);
+        auto control = makeControl (c.definition);
         SyntheticMouse mouse (*control);
 
         const juce::Point<float> from { 40.0f, 150.0f };
         mouse.dragFromTo (from, from.translated (7.0f, -c.pixelsUp), c.modifiers, 40);
 
-        EXPECT_NEAR (normalised (c.spec.parameterId), c.expected, 1.0e-4f);
-        EXPECT_NEAR (control->getValue(), parameter (c.spec.parameterId).convertFrom0to1 (c.expected),
+        EXPECT_NEAR (normalised (c.definition.parameterId), c.expected, 1.0e-4f);
+        EXPECT_NEAR (control->getValue(), parameter (c.definition.parameterId).convertFrom0to1 (c.expected),
                      1.0e-3f);
 
         // One gesture from press to release, and never a value out of range.
-        const auto index = indexOf (c.spec.parameterId);
+        const auto index = indexOf (c.definition.parameterId);
         EXPECT_TRUE (recorder.isBalanced (index)) << recorder.describe (index);
         EXPECT_TRUE (recorder.describe (index).startsWith ("( v"));
         for (const auto& event : recorder.getEvents())
@@ -104,7 +104,7 @@ TEST_F (ControlMouse, BarsJumpToThePressAndFollowTheMouse)
     // percent bar: the bar runs from x = 94 to 586; gain bar from 42 to 295.
     const struct
     {
-        const ControlSpec& spec;
+        const ControlCase& definition;
         float pressX;
         float expected;
     } cases[] = {
@@ -115,15 +115,15 @@ TEST_F (ControlMouse, BarsJumpToThePressAndFollowTheMouse)
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.spec.caption) + " pressed at " + juce::String (c.pressX));
-        setNormalised (c.spec.parameterId, 0.3f);
-        auto control = makeControl (c.spec);
+        SCOPED_TRACE (juce::String (c.definition.caption) + " pressed at " + juce::String (c.pressX));
+        setNormalised (c.definition.parameterId, 0.3f);
+        auto control = makeControl (c.definition);
         SyntheticMouse mouse (*control);
 
         mouse.click ({ c.pressX, 20.0f });
 
-        EXPECT_NEAR (normalised (c.spec.parameterId), c.expected, 1.0e-4f);
-        EXPECT_EQ (recorder.describe (indexOf (c.spec.parameterId)), "( v )");
+        EXPECT_NEAR (normalised (c.definition.parameterId), c.expected, 1.0e-4f);
+        EXPECT_EQ (recorder.describe (indexOf (c.definition.parameterId)), "( v )");
     }
 
     // Without shift a bar follows the mouse's x wherever the press was.
@@ -140,30 +140,30 @@ TEST_F (ControlMouse, BarsJumpToThePressAndFollowTheMouse)
 
 TEST_F (ControlMouse, ShiftOnABarMovesFinelyFromWhereItWas)
 {
-    for (const auto* spec : { &upBar, &lowGainBar })
+    for (const auto* definition : { &upBar, &lowGainBar })
     {
-        SCOPED_TRACE (spec->caption);
-        setNormalised (spec->parameterId, 0.0f);
-        auto control = makeControl (*spec);
+        SCOPED_TRACE (definition->caption);
+        setNormalised (definition->parameterId, 0.0f);
+        auto control = makeControl (*definition);
         SyntheticMouse mouse (*control);
 
         // A shift press anywhere does not jump the bar.
         mouse.press ({ 250.0f, 20.0f }, SyntheticMouse::shift);
-        EXPECT_EQ (normalised (spec->parameterId), 0.0f);
+        EXPECT_EQ (normalised (definition->parameterId), 0.0f);
 
         mouse.drag ({ 1250.0f, 20.0f }, SyntheticMouse::shift);
-        EXPECT_NEAR (normalised (spec->parameterId), 0.5f, 1.0e-4f);
+        EXPECT_NEAR (normalised (definition->parameterId), 0.5f, 1.0e-4f);
 
         // 2000 pixels cover the whole range.
         mouse.drag ({ 2250.0f, 20.0f }, SyntheticMouse::shift);
-        EXPECT_EQ (normalised (spec->parameterId), 1.0f);
+        EXPECT_EQ (normalised (definition->parameterId), 1.0f);
 
         // Letting go of shift mid-drag hands the bar back to the mouse's x.
         mouse.drag ({ 0.0f, 20.0f });
-        EXPECT_EQ (normalised (spec->parameterId), 0.0f);
+        EXPECT_EQ (normalised (definition->parameterId), 0.0f);
         mouse.release ({ 0.0f, 20.0f });
 
-        EXPECT_TRUE (recorder.isBalanced (indexOf (spec->parameterId)));
+        EXPECT_TRUE (recorder.isBalanced (indexOf (definition->parameterId)));
     }
 }
 
@@ -171,7 +171,7 @@ TEST_F (ControlMouse, DoubleClickResetsToTheDefaultAsOneCompleteGesture)
 {
     const struct
     {
-        const ControlSpec& spec;
+        const ControlCase& definition;
         const char* expectedEvents;
     } cases[] = {
         // A knob's presses move nothing; the reset is the only change.
@@ -183,16 +183,16 @@ TEST_F (ControlMouse, DoubleClickResetsToTheDefaultAsOneCompleteGesture)
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.spec.caption);
-        setNormalised (c.spec.parameterId, 0.123f);
-        auto control = makeControl (c.spec);
+        SCOPED_TRACE (c.definition.caption);
+        setNormalised (c.definition.parameterId, 0.123f);
+        auto control = makeControl (c.definition);
         SyntheticMouse mouse (*control);
 
         mouse.doubleClick ({ 150.0f, 20.0f });
 
-        auto& p = parameter (c.spec.parameterId);
-        EXPECT_FLOAT_EQ (normalised (c.spec.parameterId), p.getDefaultValue());
-        EXPECT_EQ (recorder.describe (indexOf (c.spec.parameterId)), c.expectedEvents);
+        auto& p = parameter (c.definition.parameterId);
+        EXPECT_FLOAT_EQ (normalised (c.definition.parameterId), p.getDefaultValue());
+        EXPECT_EQ (recorder.describe (indexOf (c.definition.parameterId)), c.expectedEvents);
     }
 }
 
@@ -280,16 +280,16 @@ TEST_F (ControlMouse, BothControlsOfABandGainFollowEachOther)
 
 TEST_F (ControlMouse, NamedForHostsAndScreenReaders)
 {
-    const std::pair<const ControlSpec*, const char*> cases[] = {
+    const std::pair<const ControlCase*, const char*> cases[] = {
         { &amountKnob, "Amount" },
         { &upBar, "Upward compression" },
         { &lowGainBar, "Low band gain" },
         { &lowGainFader, "Low band gain" },
     };
 
-    for (const auto& [spec, name] : cases)
+    for (const auto& [definition, name] : cases)
     {
-        auto control = makeControl (*spec);
+        auto control = makeControl (*definition);
         EXPECT_EQ (control->getName(), name);
         EXPECT_EQ (control->getTitle(), name);
     }

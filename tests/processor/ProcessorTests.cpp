@@ -331,16 +331,17 @@ TEST (Processor, NonFiniteParameterValuesReachTheEngineAsZero)
     const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                           -std::numeric_limits<float>::infinity() };
 
-    for (const auto* spec : parameter_table::inOrder)
+    for (const auto* definition : parameter_table::inOrder)
         for (const auto value : bad)
         {
             GruxProcessor processor;
             const auto before = processor.makeEngineSettings();
-            processor.parameters.getRawParameterValue (spec->id)->store (value);
+            processor.parameters.getRawParameterValue (definition->id)->store (value);
             const auto settings = processor.makeEngineSettings();
 
             for (const auto field : engineSettingFields)
-                EXPECT_EQ (settings.*field, field == spec->setting ? 0.0f : before.*field) << spec->id;
+                EXPECT_EQ (settings.*field, field == definition->setting ? 0.0f : before.*field)
+                    << definition->id;
 
             processor.prepareToPlay (44100.0, 512);
             EXPECT_TRUE (allFinite (run (processor, makeNoise (2, 2048, 19), Callback::normal)));

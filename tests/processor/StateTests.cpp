@@ -56,9 +56,9 @@ std::string stateXml (const std::string& rootTag, const std::string& modeValue =
 
 void expectAllFiniteAndInRange (GruxProcessor& processor)
 {
-    for (const auto* spec : parameter_table::inOrder)
+    for (const auto* definition : parameter_table::inOrder)
     {
-        const auto* id = spec->id;
+        const auto* id = definition->id;
         auto* p = processor.parameters.getParameter (id);
         const auto raw = processor.parameters.getRawParameterValue (id)->load();
         ASSERT_TRUE (std::isfinite (raw)) << id;

@@ -67,8 +67,9 @@ bool isOurStateBlock (const vst_preset_file::Bytes& state)
     for (const auto& child : tree)
     {
         const auto id = child.getProperty ("id").toString();
-        const auto known = std::any_of (parameter_table::inOrder.begin(), parameter_table::inOrder.end(),
-                                        [&id] (const ParameterSpec* spec) { return id == spec->id; });
+        const auto known =
+            std::any_of (parameter_table::inOrder.begin(), parameter_table::inOrder.end(),
+                         [&id] (const ParameterDefinition* definition) { return id == definition->id; });
 
         if (!known || !child.hasProperty ("value"))
             return false;
