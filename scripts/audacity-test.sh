@@ -238,25 +238,11 @@ stop_audacity
 # Compares two WAV files sample for sample; prints nothing when equal, or
 # why not.
 compare_audio() { # a b
-    python3 - "$1" "$2" << 'PY'
-import struct, sys
+    PYTHONPATH="$root/tools" python3 - "$1" "$2" << 'PY'
+import sys
+from wavfiles import read_float_wav
 
-def samples(path):
-    data = open(path, "rb").read()
-    at, fmt = 12, None
-    while at + 8 <= len(data):
-        chunk, size = data[at:at + 4], struct.unpack("<I", data[at + 4:at + 8])[0]
-        if chunk == b"fmt ":
-            fmt = struct.unpack("<HHIIHH", data[at + 8:at + 24])
-        if chunk == b"data":
-            if fmt is None or fmt[0] not in (3, 0xFFFE) or fmt[5] != 32:
-                sys.exit(f"{path} is not in 32-bit floats")
-            body = data[at + 8:at + 8 + size]
-            return fmt[1], fmt[2], struct.unpack(f"<{len(body) // 4}f", body)
-        at += 8 + size + (size & 1)
-    sys.exit(f"{path}: no samples")
-
-a, b = samples(sys.argv[1]), samples(sys.argv[2])
+a, b = read_float_wav(sys.argv[1]), read_float_wav(sys.argv[2])
 if a[:2] != b[:2]:
     sys.exit(f"{a[0]} channels at {a[1]} Hz against {b[0]} at {b[1]} Hz")
 if len(a[2]) != len(b[2]):

@@ -18,9 +18,10 @@ def write_stereo_wav(path, left, right, rate):
         out.write(header + b"data" + struct.pack("<I", len(body)) + body)
 
 
-def read_stereo_wav(path):
-    """The two channels of a 32-bit float stereo WAV file; exits with a
-    message naming the file for anything else."""
+def read_float_wav(path):
+    """The channel count, the sample rate and the interleaved samples of a
+    32-bit float WAV file; exits with a message naming the file for anything
+    else."""
     data = open(path, "rb").read()
     at, fmt = 12, None
     while at + 8 <= len(data):
@@ -29,10 +30,19 @@ def read_stereo_wav(path):
             fmt = struct.unpack("<HHIIHH", data[at + 8:at + 24])
         elif chunk == b"data":
             # Format 3 is IEEE float; 0xFFFE (extensible) says so further on.
-            if fmt is None or fmt[0] not in (3, 0xFFFE) or fmt[1] != 2 or fmt[5] != 32:
-                sys.exit(f"{path}: not a 32-bit float stereo WAV file")
+            if fmt is None or fmt[0] not in (3, 0xFFFE) or fmt[5] != 32:
+                sys.exit(f"{path}: not a 32-bit float WAV file")
             samples = array.array("f")
             samples.frombytes(data[at + 8:at + 8 + size])
-            return samples[0::2], samples[1::2]
+            return fmt[1], fmt[2], samples
         at += 8 + size + (size & 1)
     sys.exit(f"{path}: no samples")
+
+
+def read_stereo_wav(path):
+    """The two channels of a 32-bit float stereo WAV file; exits with a
+    message naming the file for anything else."""
+    channels, _, samples = read_float_wav(path)
+    if channels != 2:
+        sys.exit(f"{path}: not a 32-bit float stereo WAV file")
+    return samples[0::2], samples[1::2]

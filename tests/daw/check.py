@@ -21,9 +21,12 @@ range, default and default normalised. FORMAT is VST3 (Ardour's controls
 hold normalised values) or LV2 (the parameters' own units). Each command
 prints one line saying what it found and exits 1 when the check fails.
 """
+import os
 import re
-import struct
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from wavfiles import read_float_wav  # noqa: E402
 
 TOUCH, PLAY = 2, 4  # ARDOUR.AutoState
 
@@ -132,19 +135,8 @@ def check_written(show_log, info_path, fmt, id_, initial):
 
 
 def samples(path):
-    data = open(path, "rb").read()
-    at, fmt = 12, None
-    while at + 8 <= len(data):
-        chunk, size = data[at:at + 4], struct.unpack("<I", data[at + 4:at + 8])[0]
-        if chunk == b"fmt ":
-            fmt = struct.unpack("<HHIIHH", data[at + 8:at + 24])
-        if chunk == b"data":
-            if fmt is None or fmt[5] != 32:
-                sys.exit(f"{path} is not in 32-bit floats")
-            body = data[at + 8:at + 8 + size]
-            return fmt[1], struct.unpack(f"<{len(body) // 4}f", body)
-        at += 8 + size + (size & 1)
-    sys.exit(f"{path}: no samples")
+    channels, _, interleaved = read_float_wav(path)
+    return channels, interleaved
 
 
 def check_same(path_a, path_b, first, last):
