@@ -78,17 +78,8 @@ cp -R "$vst3" "$HOME/.vst3/"
 cp -R "$lv2" "$HOME/.lv2/"
 echo "Work folder: $work"
 
-failures=0
-passes=0
+source "$root/tests/daw/checks.sh"
 known_faults=0
-pass() {
-    echo "PASS  $*"
-    passes=$((passes + 1))
-}
-fail() {
-    echo "FAIL  $*"
-    failures=$((failures + 1))
-}
 # A check that cannot pass because of a fault in Ardour itself, shown to be
 # that fault where it happens (see the callers).
 known() {

@@ -62,16 +62,7 @@ export LV2_PATH="$HOME/.lv2"
 config="$HOME/.config/audacity"
 echo "Work folder: $work"
 
-failures=0
-passes=0
-pass() {
-    echo "PASS  $*"
-    passes=$((passes + 1))
-}
-fail() {
-    echo "FAIL  $*"
-    failures=$((failures + 1))
-}
+source "$root/tests/daw/checks.sh"
 
 # Audacity's settings: its temporary files in the work folder, projects at
 # 48 kHz, WAV files exported as 32-bit floats, and the scripting module on
