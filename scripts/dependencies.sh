@@ -28,8 +28,10 @@ grux_install_packages() {
     if [ "$(id -u)" -ne 0 ]; then
         sudo="sudo"
     fi
-    $sudo apt-get update -q
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+    # Another installation running at the same time holds dpkg's lock: wait
+    # for it rather than fail.
+    $sudo apt-get -o DPkg::Lock::Timeout=900 update -q
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends "${missing[@]}"
 }
 
 grux_install_dependencies() {
@@ -68,5 +70,5 @@ grux_enable_source_packages() {
     if [ -f /etc/apt/sources.list ]; then
         sed -n 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list | $sudo tee "$list.list" >/dev/null
     fi
-    $sudo apt-get update -q
+    $sudo apt-get -o DPkg::Lock::Timeout=900 update -q
 }
