@@ -319,15 +319,12 @@ struct Recursions
     }
 };
 
-/** The levels of `Isa::width` samples of the three bands from their
-    envelopes, and the targets of their gain computers. */
+/** The gain computers' targets for `Isa::width` samples of the three bands
+    from their levels in dB, as rows for the smoothers. */
 template <typename Isa>
-GRUX_ALWAYS_INLINE void findTargets (Run& run, int k) noexcept
+GRUX_ALWAYS_INLINE void storeTargets (Run& run, int k, const typename Isa::F (&levels)[numBands]) noexcept
 {
-    using F = typename Isa::F;
-    F levels[numBands], boostTargets[numBands], negatedCutTargets[numBands];
-    loadRows<Isa> (run.envelopeRows[k], levels[0], levels[1], levels[2]);
-    decibel_math::decibelsFromGain<Isa> (levels);
+    typename Isa::F boostTargets[numBands], negatedCutTargets[numBands];
 
     if (Isa::all (Isa::greater (Isa::fill (widestKneeWithOneCurve), Isa::load (run.computers.kneeDb + k))))
         for (int b = 0; b < numBands; ++b)
@@ -342,12 +339,11 @@ GRUX_ALWAYS_INLINE void findTargets (Run& run, int k) noexcept
                     run.targetRows[k] + rowLanes, 2 * rowLanes);
 }
 
-/** Each band's linear gain at `Isa::width` samples: its gain change in dB
-    (the cut scaled by the down amount plus the boost scaled by the up
-    amount, added as the boost's part minus the negated cut's) turned into a
-    gain, times the band's own gain. */
+/** Each band's gain change in dB at `Isa::width` samples: the cut scaled by
+    the down amount plus the boost scaled by the up amount, formed as the
+    boost's part minus the negated cut's. */
 template <typename Isa>
-GRUX_ALWAYS_INLINE void findGains (Run& run, int k) noexcept
+GRUX_ALWAYS_INLINE void loadChanges (const Run& run, int k, typename Isa::F (&changes)[numBands]) noexcept
 {
     using F = typename Isa::F;
     F boosts[numBands], negatedCuts[numBands];
@@ -355,15 +351,46 @@ GRUX_ALWAYS_INLINE void findGains (Run& run, int k) noexcept
     loadRows<Isa> (run.smoothedRows[k] + rowLanes, negatedCuts[0], negatedCuts[1], negatedCuts[2],
                    2 * rowLanes);
     const F up = Isa::load (run.upAmount + k), down = Isa::load (run.downAmount + k);
-    F changes[numBands];
 
     for (int b = 0; b < numBands; ++b)
         changes[b] = Isa::sub (Isa::mul (boosts[b], up), Isa::mul (negatedCuts[b], down));
+}
 
-    decibel_math::gainFromDecibels<Isa> (changes);
-
+/** Each band's linear gain from its dynamic gain: times the band's own gain. */
+template <typename Isa>
+GRUX_ALWAYS_INLINE void storeGains (Run& run, int k, const typename Isa::F (&dynamicGains)[numBands]) noexcept
+{
     for (int b = 0; b < numBands; ++b)
-        Isa::store (run.gains[b] + k, Isa::mul (changes[b], Isa::load (run.bandGains[b] + k)));
+        Isa::store (run.gains[b] + k, Isa::mul (dynamicGains[b], Isa::load (run.bandGains[b] + k)));
+}
+
+/** The levels and the targets of the samples from `levelsAt`, and the gains
+    of those from `gainsAt` (either may be missing: -1), `Isa::width` samples
+    of the three bands each: the logarithms and the exponentials go side by
+    side. */
+template <typename Isa>
+GRUX_ALWAYS_INLINE void findTargetsAndGains (Run& run, int levelsAt, int gainsAt) noexcept
+{
+    typename Isa::F levels[numBands], changes[numBands];
+
+    if (levelsAt >= 0)
+        loadRows<Isa> (run.envelopeRows[levelsAt], levels[0], levels[1], levels[2]);
+
+    if (gainsAt >= 0)
+        loadChanges<Isa> (run, gainsAt, changes);
+
+    if (levelsAt >= 0 && gainsAt >= 0)
+        decibel_math::decibelsAndGains<Isa> (levels, changes);
+    else if (levelsAt >= 0)
+        decibel_math::sideBySide<decibel_math::DecibelsFromGain<Isa>> (levels);
+    else if (gainsAt >= 0)
+        decibel_math::sideBySide<decibel_math::GainFromDecibels<Isa>> (changes);
+
+    if (levelsAt >= 0)
+        storeTargets<Isa> (run, levelsAt, levels);
+
+    if (gainsAt >= 0)
+        storeGains<Isa> (run, gainsAt, changes);
 }
 
 /** Advances every band through a run of samples and fills in each band's
@@ -373,9 +400,9 @@ GRUX_ALWAYS_INLINE void findGains (Run& run, int k) noexcept
     Each group of `Isa::width` samples passes four stages: the detector, the
     levels and the gain computers' targets, the smoothers, and the gains.
     They run as a pipeline, each stage on another group: the detector's and
-    the smoothers' chains of dependent steps run side by side, and the
-    straight-line work of the other two stages lies between them, where the
-    processor overlaps it with both. */
+    the smoothers' chains of dependent steps run side by side, and so do the
+    logarithms of one group and the exponentials of another, and the
+    processor overlaps all of them. */
 template <typename Isa>
 void advanceRun (State& state, const Smoothing& smoothing, Run& run, int length) noexcept
 {
@@ -384,6 +411,8 @@ void advanceRun (State& state, const Smoothing& smoothing, Run& run, int length)
     const auto groups = (length + width - 1) / width;
     const auto samplesIn = [length, groups] (int group)
     { return group < 0 || group >= groups ? 0 : std::min (Isa::width, length - group * width); };
+    const auto firstOf = [groups] (int group)
+    { return group < 0 || group >= groups ? -1 : group * Isa::width; };
 
     for (int k = 0; k < groups * width; k += width)
         storeRows<Isa> (Isa::load (run.peaks[0] + k), Isa::load (run.peaks[1] + k),
@@ -396,12 +425,7 @@ void advanceRun (State& state, const Smoothing& smoothing, Run& run, int length)
         const auto detected = group, targeted = group - 1, smoothed = group - 2, gained = group - 3;
         recursions.detectAndSmooth (run, detected * width, samplesIn (detected), smoothed * width,
                                     samplesIn (smoothed));
-
-        if (samplesIn (targeted) > 0)
-            findTargets<Isa> (run, targeted * width);
-
-        if (samplesIn (gained) > 0)
-            findGains<Isa> (run, gained * width);
+        findTargetsAndGains<Isa> (run, firstOf (targeted), firstOf (gained));
     }
 
     recursions.storeTo (state);
