@@ -7,6 +7,8 @@
 #include <optional>
 
 #if !JUCE_WINDOWS
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -44,6 +46,40 @@ private:
     const char* name;
     std::optional<juce::String> previous;
 };
+
+#if !JUCE_WINDOWS
+/** Sends what the process writes to its standard error to nowhere, for the
+    lifetime of the object. */
+class ScopedSilentStandardError
+{
+public:
+    ScopedSilentStandardError()
+    {
+        std::fflush (stderr);
+        const auto nowhere = open ("/dev/null", O_WRONLY | O_CLOEXEC);
+
+        if (nowhere >= 0 && saved >= 0)
+            dup2 (nowhere, STDERR_FILENO);
+
+        if (nowhere >= 0)
+            close (nowhere);
+    }
+
+    ~ScopedSilentStandardError()
+    {
+        std::fflush (stderr);
+
+        if (saved >= 0)
+        {
+            dup2 (saved, STDERR_FILENO);
+            close (saved);
+        }
+    }
+
+private:
+    int saved = fcntl (STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+};
+#endif
 
 /** JUCE's Windows VST3 hosting loads the module file inside a bundle, not the
     bundle folder around it. */
@@ -111,6 +147,9 @@ juce::AudioPluginFormat& PluginHost::lv2FormatFor (const juce::File& bundle)
         throw HostError ("cannot read the LV2 bundle '" + bundle.getFullPathName() + "'");
 
     const ScopedEnvironmentVariable privateHome ("HOME", home.getFullPathName());
+    // Every installed copy of the bundle's plug-ins makes lilv warn that it
+    // ignores a duplicate, which is the point here.
+    const ScopedSilentStandardError quiet;
     return *(lv2FormatOfBundle[path] = lv2.add (std::make_unique<juce::LV2PluginFormat>()));
 #endif
 }
