@@ -108,7 +108,7 @@ class Ardour:
             results.fail(f"{label}: {failure}")
             return False
         same, found = compare(output)
-        retried = f"; {len(crashes)} crashed or hung exports made again" if crashes else ""
+        retried = f"; {len(crashes)} crashed or hung export{'s' * (len(crashes) > 1)} made again" if crashes else ""
         if same:
             results.ok(f"{label} ({found}{retried})")
             return True

@@ -49,7 +49,7 @@ import artefacts as build_artefacts
 from ardour import Ardour, StepFailed
 from ardour_presets import check_factory_presets
 from ardour_window import check_whole_panel, write_automation_from_editor
-from audio import compare
+from audio import compare, write_test_material
 from facts import PluginFacts
 from jalv import check_jalv_defaults
 from results import Results
@@ -83,7 +83,7 @@ def shown(lines):
         elif fields[0] == "value":
             values[fields[1]] = float(fields[2])
         elif fields[0] == "lane":
-            points = [(int(t), float(v)) for t, v in (p.split(":") for p in fields[3].split())] if len(fields) > 3 else []
+            points = [(int(t), float(v)) for t, v in (p.split(":") for p in " ".join(fields[3:]).split())]
             lanes[fields[1]] = (int(fields[2]), points)
     return start, block, values, lanes
 
@@ -164,8 +164,9 @@ class ArdourCheck:
                 wrong.append(f"{name}: state {state}, {len(points)} points")
             elif not all(close(v, want, format) for _, v in points):
                 wrong.append(f"{name}: points at {sorted(set(v for _, v in points))} (expected {want:g})")
-        found = ("lanes: " + "; ".join(wrong) if wrong else
-                 f"{len(lanes)} lanes in Touch, {sum(len(p) for _, p in lanes.values())} points, all at the values set")
+        points = sum(len(p) for _, p in lanes.values())
+        found = ("lanes: " + "; ".join(wrong) if wrong
+                 else f"{len(lanes)} lanes in Touch, {points} points, all at the values set")
         self.results.check(label, not wrong, found)
 
     def written_move(self, shown_session, format, initial):
@@ -206,19 +207,11 @@ class ArdourCheck:
         self.length = int(subprocess.run(["soxi", "-s", recorded[0]], capture_output=True, text=True).stdout)
         content = self.length - 2 * PAD
 
-        # Material with loud and quiet passages, different on each side,
-        # surrounded by silence so that Ardour's fades at the region's ends
-        # touch only silence.
-        left, right = os.path.join(self.work, "left.wav"), os.path.join(self.work, "right.wav")
-        sox = ["sox", "-R", "-n", "-r", str(RATE), "-b", "32", "-e", "floating-point", "-c", "1"]
-        padding = ["pad", f"{PAD}s", f"{PAD}s"]
-        subprocess.run(sox + [left, "synth", f"{content}s", "pinknoise", "tremolo", "2", "80", "gain", "-10"]
-                       + padding, check=True)
-        subprocess.run(sox + [right, "synth", f"{content}s", "sine", "60:4000", "synth", f"{content}s", "brownnoise",
-                              "amod", "3", "tremolo", "0.7", "95", "gain", "-8"] + padding, check=True)
+        # The silence around the material keeps Ardour's fades at the
+        # region's ends away from it.
+        left, right, _ = write_test_material(self.work, f"{content}s", f"{PAD}s", RATE)
         shutil.copy(left, next(p for p in recorded if p.endswith("%L.wav")))
         shutil.copy(right, next(p for p in recorded if p.endswith("%R.wav")))
-        subprocess.run(["sox", "-M", left, right, os.path.join(self.work, "material.wav")], check=True)
         print(f"Material: {self.length} frames at {RATE} Hz", flush=True)
         return base
 
@@ -303,9 +296,10 @@ class ArdourCheck:
             same_after, found_after = compare(path, written_reference, from_frame, self.length)
             return same_before and same_after, f"before: {found_before}; after: {found_after}"
 
-        self.ardour.exported_check(results, f"{format}: the export plays the written lane: before {before} it equals"
-                                   f" the reference, from 0.1 s after the move grux-host render at {WRITTEN} {final:.9g}",
-                                   written, os.path.join(self.work, f"{format}-written.wav"), compare_written)
+        label = (f"{format}: the export plays the written lane: before {before} it equals the reference,"
+                 f" from 0.1 s after the move grux-host render at {WRITTEN} {final:.9g}")
+        self.ardour.exported_check(results, label, written, os.path.join(self.work, f"{format}-written.wav"),
+                                   compare_written)
 
     def guarded(self, part, *arguments):
         """Runs a part; an Ardour step that fails fails the part, and the

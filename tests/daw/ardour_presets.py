@@ -20,6 +20,7 @@ import subprocess
 
 from ardour import PRESETS_LUA, StepFailed
 from audio import compare
+from processes import stop
 
 PRESET = "Drum Bus Punch"
 
@@ -60,12 +61,7 @@ def load_vst3_preset(check, session, preset):
     stack = subprocess.run(["gdb", "-p", str(process.pid), "-batch", "-ex", "thread 1", "-ex", "bt 12"],
                            capture_output=True, text=True).stdout
     open(stack_path, "w").write(stack)
-    process.terminate()
-    try:
-        process.wait(2)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
+    stop(process, grace=2)
     if all(f in stack for f in ("VST3PI::restartComponent", "setComponentState", "VST3Plugin::load_preset")):
         results.known_fault(f"VST3: loading \"{preset}\" in Ardour hangs Ardour {check.ardour_version} in its own"
                             f" lock (load_preset -> setComponentState -> restartComponent; {stack_path})")
@@ -134,6 +130,6 @@ def check_factory_presets(check, base):
                 results.fail(f"LV2: loading \"{PRESET}\" in Ardour: {failure}")
                 continue
             check_lv2_ports(check, lines, values)
-        ardour.exported_check(results, f"{format}: with \"{PRESET}\" loaded in Ardour, the export equals"
-                              " grux-host render --preset", session, os.path.join(check.work, f"presets-{format}.wav"),
+        label = f"{format}: with \"{PRESET}\" loaded in Ardour, the export equals grux-host render --preset"
+        ardour.exported_check(results, label, session, os.path.join(check.work, f"presets-{format}.wav"),
                               lambda path: compare(path, reference, 0, check.length))

@@ -14,6 +14,7 @@ import subprocess
 import time
 
 from display import VirtualDisplay
+from processes import stop
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCREW_IMAGE = os.path.join(HERE, "..", "..", "resources", "screw.png")
@@ -110,13 +111,7 @@ class ArdourWindow:
         return self
 
     def __exit__(self, *_):
-        if self.ardour and self.ardour.poll() is None:
-            self.ardour.terminate()
-            try:
-                self.ardour.wait(10)
-            except subprocess.TimeoutExpired:
-                self.ardour.kill()
-                self.ardour.wait()
+        stop(self.ardour)
         self.display.__exit__()
 
     def xdotool(self, *arguments):
@@ -221,7 +216,8 @@ def check_whole_panel(session_dir, output, env, plugin_name):
     px, py, pw, ph = painted_area(editor_image)
     unpainted = None
     if pw < width or ph < height:
-        unpainted = f"the editor paints only {pw} x {ph} (at +{px}+{py}) of the {width} x {height} window Ardour gives it"
+        unpainted = (f"the editor paints only {pw} x {ph} (at +{px}+{py}) of the {width} x {height} window"
+                     " Ardour gives it")
 
     left, top, scale = panel_placement(width, height)
     screw_size = int(SCREW_SIZE * scale + 0.5)

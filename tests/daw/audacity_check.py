@@ -30,9 +30,10 @@ import sys
 import time
 
 import artefacts as build_artefacts
-from audio import compare
+from audio import compare, write_test_material
 from display import VirtualDisplay
 from facts import PluginFacts
+from processes import stop
 from results import Results
 
 RATE = 48000
@@ -103,13 +104,7 @@ mod-script-pipe={changed}
         subprocess.run(["import", "-window", "root", path], env=self.env)
 
     def stop(self):
-        if self.process and self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(20)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        stop(self.process, grace=20)
         self.process = None
 
     def registry_entry(self, uri):
@@ -171,29 +166,19 @@ def answer(from_pipe, timeout):
     return text.decode(errors="replace")
 
 
-def make_material(work):
-    """A stereo clip with loud and quiet passages, different on each side."""
-    left, right, material = (os.path.join(work, name) for name in ("left.wav", "right.wav", "material.wav"))
-    sox = ["sox", "-R", "-n", "-r", str(RATE), "-b", "32", "-e", "floating-point", "-c", "1"]
-    subprocess.run(sox + [left, "synth", "3", "pinknoise", "tremolo", "2", "80", "gain", "-10", "pad", "0.25", "0.25"],
-                   check=True)
-    subprocess.run(sox + [right, "synth", "3", "sine", "60:4000", "synth", "3", "brownnoise", "amod", "3", "tremolo",
-                          "0.7", "95", "gain", "-8", "pad", "0.25", "0.25"], check=True)
-    subprocess.run(["sox", "-M", left, right, material], check=True)
-    return material
-
-
 class AudacityCheck:
     def __init__(self, build, work):
         self.work = work
         self.artefacts = build_artefacts.load(build)
         self.logs = os.path.join(work, "logs")
         home = os.path.join(work, "home")
-        shutil.rmtree(home, ignore_errors=True)
+        for stale in (home, os.path.join(work, "audacity-temp")):
+            shutil.rmtree(stale, ignore_errors=True)
         lv2_path = os.path.join(home, ".lv2")
         self.env = dict(os.environ, HOME=home, LV2_PATH=lv2_path)
         self.results = Results()
-        for folder in (lv2_path, os.path.join(home, ".config", "audacity"), self.logs):
+        for folder in (lv2_path, os.path.join(home, ".config", "audacity"), os.path.join(work, "audacity-temp"),
+                       self.logs):
             os.makedirs(folder, exist_ok=True)
         bundle = self.artefacts["GRUX_LV2_BUNDLE"]
         shutil.copytree(bundle, os.path.join(lv2_path, os.path.basename(bundle)), symlinks=True)
@@ -255,7 +240,7 @@ class AudacityCheck:
 
         grux_host, vst3 = self.artefacts["GRUX_HOST"], self.artefacts["GRUX_VST3_BUNDLE"]
         latency = PluginFacts(grux_host, vst3, env=self.env).latency
-        removed, kept = os.path.join(self.work, "grux-host-latency-removed.wav"), os.path.join(self.work, "grux-host-latency-kept.wav")
+        removed, kept = (os.path.join(self.work, f"grux-host-latency-{kind}.wav") for kind in ("removed", "kept"))
         for output, arguments in ((removed, ["--compensate-latency"]), (kept, [])):
             subprocess.run([grux_host, "render", material, output, "--plugin", vst3, *arguments], check=True,
                            stdout=subprocess.DEVNULL, env=self.env)
@@ -265,9 +250,9 @@ class AudacityCheck:
             self.results.ok("GRUX! applied in Audacity equals grux-host render --compensate-latency: Audacity removes"
                             f" the {latency}-sample latency ({found_removed})")
         elif same_kept:
-            self.results.ok(f"GRUX! applied in Audacity equals grux-host render with the latency left in: Audacity"
-                            f" keeps the {latency}-sample delay (the clip's length stays; its last {latency} processed"
-                            f" samples are cut; {found_kept})")
+            self.results.ok(f"GRUX! applied in Audacity equals grux-host render with the latency left in:"
+                            f" Audacity keeps the {latency}-sample delay (the clip's length stays; its last"
+                            f" {latency} processed samples are cut; {found_kept})")
         else:
             self.results.fail(f"GRUX! applied in Audacity equals neither grux-host render (latency removed:"
                               f" {found_removed}; kept: {found_kept})")
@@ -285,7 +270,7 @@ class AudacityCheck:
         with VirtualDisplay(os.path.join(self.logs, "xvfb.log")) as display:
             audacity = Audacity(self.work, display.env(self.env))
             self.first_start(audacity)
-            material = make_material(self.work)
+            material = write_test_material(self.work, "3", "0.25", RATE)[2]
             dry, processed = self.apply_grux(audacity, material)
         self.check_exports(material, dry, processed)
         print(f"\nFiles: {self.work}")

@@ -2,10 +2,27 @@
 sample, on tools/wavfiles.py."""
 
 import os
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 from wavfiles import read_float_wav  # noqa: E402
+
+
+def write_test_material(folder, length, pad, rate):
+    """Stereo material with loud and quiet passages, different on each side,
+    framed by silence, as 32-bit float WAV files: LENGTH and PAD are sox
+    durations ("3" seconds, "4800s" samples). Returns the paths of the left,
+    the right and the stereo file."""
+    left, right, stereo = (os.path.join(folder, name) for name in ("left.wav", "right.wav", "material.wav"))
+    sox = ["sox", "-R", "-n", "-r", str(rate), "-b", "32", "-e", "floating-point", "-c", "1"]
+    padding = ["pad", pad, pad]
+    subprocess.run(sox + [left, "synth", length, "pinknoise", "tremolo", "2", "80", "gain", "-10"] + padding,
+                   check=True)
+    subprocess.run(sox + [right, "synth", length, "sine", "60:4000", "synth", length, "brownnoise", "amod", "3",
+                          "tremolo", "0.7", "95", "gain", "-8"] + padding, check=True)
+    subprocess.run(["sox", "-M", left, right, stereo], check=True)
+    return left, right, stereo
 
 
 def frames_of(path):

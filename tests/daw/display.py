@@ -6,6 +6,8 @@ import select
 import subprocess
 import time
 
+from processes import stop
+
 
 class VirtualDisplay:
     def __init__(self, log_path, size="1600x1000x24"):
@@ -40,10 +42,4 @@ class VirtualDisplay:
         return dict(base if base is not None else os.environ, DISPLAY=self.name)
 
     def __exit__(self, *_):
-        if self.process and self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        stop(self.process)

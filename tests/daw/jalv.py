@@ -12,6 +12,7 @@ import tempfile
 import time
 
 from facts import PluginFacts
+from processes import stop
 
 
 class JackServer:
@@ -33,12 +34,7 @@ class JackServer:
         return self
 
     def __exit__(self, *_):
-        self.process.terminate()
-        try:
-            self.process.wait(10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+        stop(self.process)
 
 
 def jalv_listing(uri, env):
