@@ -48,7 +48,12 @@ struct HostRecord
 class EditorInHostWindow
 {
 public:
-    explicit EditorInHostWindow (Lv2TestHost& host)
+    /** `options` are the host's options feature (by default a sample rate, as
+        a float). */
+    explicit EditorInHostWindow (Lv2TestHost& host,
+                                 const std::vector<HostOption>& hostOptions = { HostOption::float32 (
+                                     LV2_PARAMETERS__sampleRate, 96000.0f) })
+        : options (host.getUrids(), hostOptions)
     {
         XInitThreads();
         XSetErrorHandler (carryOnAfterXError);
@@ -81,14 +86,6 @@ public:
             throw std::runtime_error ("the bundle's binary has no editor " + uiUri);
 
         auto& urids = host.getUrids();
-        sampleRate = 96000.0f;
-        options[0] = { LV2_OPTIONS_INSTANCE,
-                       0,
-                       urids.map (LV2_PARAMETERS__sampleRate),
-                       sizeof (float),
-                       urids.map ("http://lv2plug.in/ns/ext/atom#Float"),
-                       &sampleRate };
-        options[1] = { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr };
 
         touch.handle = &record;
         touch.touch = [] (LV2UI_Feature_Handle handle, uint32_t port, bool grabbed)
@@ -108,7 +105,8 @@ public:
         const LV2_Feature touchFeature { LV2_UI__touch, &touch };
         const LV2_Feature resizeFeature { LV2_UI__resize, &resize };
         const LV2_Feature idleFeature { LV2_UI__idleInterface, nullptr };
-        const LV2_Feature optionsFeature { LV2_OPTIONS__options, options };
+        const LV2_Feature optionsFeature { LV2_OPTIONS__options,
+                                           const_cast<LV2_Options_Option*> (options.data()) };
         const LV2_Feature* features[] = { &parentFeature, &map,         &touchFeature,
                                           &resizeFeature, &idleFeature, &optionsFeature,
                                           nullptr };
@@ -238,8 +236,7 @@ private:
     const LV2UI_Idle_Interface* idleInterface = nullptr;
     LV2UI_Touch touch {};
     LV2UI_Resize resize {};
-    float sampleRate = 0;
-    LV2_Options_Option options[2] {};
+    HostOptionList options;
 };
 
 // The AMOUNT knob's centre in the editor at its default size (405 × 630,
@@ -305,4 +302,27 @@ TEST (Lv2Editor, AsksForItsSizeAndFollowsTheSizeTheHostGives)
         EXPECT_EQ (window.windowSize(), size);
         EXPECT_TRUE (window.pixels() == throughTheInterface) << size.first << " x " << size.second;
     }
+}
+
+TEST (Lv2Editor, DrawsTheFiltersForTheSampleRateTheHostGives)
+{
+    // The crossover display draws the filters as the plug-in makes them for
+    // its rate: a rate given as a float is honoured like one given as a
+    // whole number.
+    Lv2TestHost host (GRUX_TEST_LV2);
+
+    // One connection to the display throughout, so that the server does
+    // not reset between the windows.
+    std::unique_ptr<Display, decltype (&XCloseDisplay)> display (XOpenDisplay (nullptr), XCloseDisplay);
+    ASSERT_NE (display, nullptr) << "no X display (run the tests under xvfb-run)";
+
+    const auto drawnWith = [&host] (const std::vector<HostOption>& options)
+    {
+        EditorInHostWindow window (host, options);
+        return window.pixels();
+    };
+
+    const auto asFloat = drawnWith ({ HostOption::float32 (LV2_PARAMETERS__sampleRate, 96000.0f) });
+    EXPECT_TRUE (asFloat == drawnWith ({ HostOption::int32 (LV2_PARAMETERS__sampleRate, 96000) }));
+    EXPECT_FALSE (asFloat == drawnWith ({}));
 }
