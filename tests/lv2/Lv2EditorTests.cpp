@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -28,6 +29,25 @@ const std::string stereoUri = "http://molv.audio/plugins/grux";
 int carryOnAfterXError (Display*, XErrorEvent*)
 {
     return 0;
+}
+
+/** The display, or nullptr when there is none. A virtual display resets when
+    its last client leaves (as the test before may just have done) and takes
+    connections again a moment later. */
+Display* openDisplay()
+{
+    for (int tries = 0; tries < 100; ++tries)
+    {
+        if (auto* display = XOpenDisplay (nullptr))
+            return display;
+
+        if (std::getenv ("DISPLAY") == nullptr)
+            break;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    }
+
+    return nullptr;
 }
 
 /** What the editor told the host, in order. */
@@ -57,7 +77,7 @@ public:
     {
         XInitThreads();
         XSetErrorHandler (carryOnAfterXError);
-        display = XOpenDisplay (nullptr);
+        display = openDisplay();
 
         if (display == nullptr)
             throw std::runtime_error ("no X display (run the tests under xvfb-run)");
@@ -224,6 +244,25 @@ public:
         return result;
     }
 
+    /** The pixels once painting has finished: the same twice in a row. */
+    std::vector<unsigned long> settledPixels()
+    {
+        auto last = pixels();
+
+        for (int tries = 0; tries < 50; ++tries)
+        {
+            runIdle (100);
+            auto now = pixels();
+
+            if (now == last && !now.empty())
+                return now;
+
+            last = std::move (now);
+        }
+
+        throw std::runtime_error ("the editor kept painting");
+    }
+
     HostRecord record;
 
 private:
@@ -311,15 +350,15 @@ TEST (Lv2Editor, DrawsTheFiltersForTheSampleRateTheHostGives)
     // whole number.
     Lv2TestHost host (GRUX_TEST_LV2);
 
-    // One connection to the display throughout, so that the server does
-    // not reset between the windows.
-    std::unique_ptr<Display, decltype (&XCloseDisplay)> display (XOpenDisplay (nullptr), XCloseDisplay);
-    ASSERT_NE (display, nullptr) << "no X display (run the tests under xvfb-run)";
-
     const auto drawnWith = [&host] (const std::vector<HostOption>& options)
     {
+        // Painted whole once more: a first paint that the display's own
+        // repaint overtook can differ from a whole one in a few pixels of
+        // the display's edges.
         EditorInHostWindow window (host, options);
-        return window.pixels();
+        window.hostResizes (810, 1260);
+        window.hostResizes (405, 630);
+        return window.settledPixels();
     };
 
     const auto asFloat = drawnWith ({ HostOption::float32 (LV2_PARAMETERS__sampleRate, 96000.0f) });
