@@ -2,6 +2,8 @@
 
 #include "HostError.h"
 
+#include <GruxIdentity.h>
+
 #include <cstdlib>
 #include <optional>
 
@@ -255,19 +257,19 @@ juce::File defaultPluginBundle()
     // is found where the package put it.
 #if JUCE_WINDOWS
     const auto user = juce::File::getSpecialLocation (juce::File::windowsLocalAppData)
-                          .getChildFile ("Programs/Common/VST3/GRUX.vst3");
+                          .getChildFile ("Programs/Common/VST3/" GRUX_BUNDLE_NAME ".vst3");
     const juce::File candidates[] {
         juce::File (GRUX_BUILT_VST3),
         user,
         juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory)
-            .getChildFile ("Common Files/VST3/GRUX.vst3"),
+            .getChildFile ("Common Files/VST3/" GRUX_BUNDLE_NAME ".vst3"),
     };
 #else
-    const auto user =
-        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/GRUX.vst3");
+    const auto user = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                          .getChildFile (".vst3/" GRUX_BUNDLE_NAME ".vst3");
     const juce::File candidates[] { juce::File (GRUX_BUILT_VST3), user,
-                                    juce::File ("/usr/local/lib/vst3/GRUX.vst3"),
-                                    juce::File ("/usr/lib/vst3/GRUX.vst3") };
+                                    juce::File ("/usr/local/lib/vst3/" GRUX_BUNDLE_NAME ".vst3"),
+                                    juce::File ("/usr/lib/vst3/" GRUX_BUNDLE_NAME ".vst3") };
 #endif
 
     for (const auto& candidate : candidates)
