@@ -42,9 +42,12 @@ vst_preset_file::Bytes damagedPreset (const juce::String& damage)
     auto file = bytesOf (presetFile (factory_presets::all.front()));
     auto contents = vst_preset_file::read (file).contents.value();
     // Where the header keeps the chunk list's offset; the list's first entry
-    // (the component state) follows the list's ID and length.
-    constexpr size_t listOffsetAt = 40, firstEntry = 8;
+    // (the component state) follows the list's ID and length, the second
+    // (the controller state) follows the first. An entry is an ID of four
+    // characters, then its chunk's offset and size (8 bytes each).
+    constexpr size_t listOffsetAt = 40, firstEntry = 8, entrySize = 20;
     const auto listOffset = (size_t)file[listOffsetAt] | (size_t)file[listOffsetAt + 1] << 8;
+    const auto component = file.begin() + (long)(listOffset + firstEntry);
 
     if (damage == "header")
         file[0] = 'X';
@@ -55,7 +58,11 @@ vst_preset_file::Bytes damagedPreset (const juce::String& damage)
     else if (damage == "chunk outside")
         file[listOffset + firstEntry + 4 + 3] = 0x7f;
     else if (damage == "no component")
-        std::copy_n ("Junk", 4, file.begin() + (long)(listOffset + firstEntry));
+        std::copy_n ("Junk", 4, component);
+    else if (damage == "two components") // the second a copy of the first entry: a state that loads
+        std::copy_n (component, entrySize, component + entrySize);
+    else if (damage == "chunk in header")
+        std::fill_n (component + 4, 8, 0);
     else if (damage == "foreign")
         contents.classId = "0123456789ABCDEF0123456789ABCDEF", file = vst_preset_file::write (contents);
     else if (damage == "not our state")
@@ -84,7 +91,7 @@ struct Files
         text().replaceWithText ("not audio");
 
         for (const auto* damage : { "header", "truncated", "list outside", "chunk outside", "no component",
-                                    "foreign", "not our state" })
+                                    "two components", "chunk in header", "foreign", "not our state" })
         {
             const auto bytes = damagedPreset (damage);
             preset (damage).replaceWithData (bytes.data(), bytes.size());
@@ -175,6 +182,12 @@ TEST (CommandLineHost, RefusesBadInputClearlyAndLeavesNoOutput)
         { { "render", in, out, "--preset", files.presetPath ("no component") },
           1,
           "holds no component state" },
+        { { "render", in, out, "--preset", files.presetPath ("two components") },
+          1,
+          "holds two 'Comp' chunks" },
+        { { "render", in, out, "--preset", files.presetPath ("chunk in header") },
+          1,
+          "its chunk 'Comp' starts inside the file's header" },
         { { "render", in, out, "--preset", files.presetPath ("foreign") },
           1,
           "a preset for another plug-in (class ID 0123456789ABCDEF0123456789ABCDEF" },
