@@ -18,6 +18,13 @@ class StepFailed(Exception):
     pass
 
 
+def fresh_copy(session, target):
+    """A copy of a session folder in place of whatever TARGET held."""
+    shutil.rmtree(target, ignore_errors=True)
+    shutil.copytree(session, target, symlinks=True)
+    return target
+
+
 def tail(path, lines):
     try:
         with open(path, errors="replace") as text:
@@ -70,10 +77,9 @@ class Ardour:
         copy, log = os.path.join(self.work, "export-copy"), os.path.join(self.logs, "export.log")
         failed = []
         for attempt in range(1, attempts + 1):
-            shutil.rmtree(copy, ignore_errors=True)
             if os.path.exists(output):
                 os.remove(output)
-            shutil.copytree(session, copy, symlinks=True)
+            fresh_copy(session, copy)
             try:
                 with open(log, "w") as out:
                     status = subprocess.run(["ardour7-export", "-b", "float", "-o", output, copy, SESSION_NAME],

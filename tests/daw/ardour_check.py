@@ -46,7 +46,7 @@ import subprocess
 import sys
 
 import artefacts as build_artefacts
-from ardour import Ardour, StepFailed
+from ardour import Ardour, StepFailed, fresh_copy
 from ardour_presets import check_factory_presets
 from ardour_window import check_whole_panel, write_automation_from_editor
 from audio import compare, write_test_material
@@ -107,10 +107,7 @@ class ArdourCheck:
     # --- Helpers the parts share ----------------------------------------------
 
     def copy_session(self, session, name):
-        copy = os.path.join(self.work, name)
-        shutil.rmtree(copy, ignore_errors=True)
-        shutil.copytree(session, copy, symlinks=True)
-        return copy
+        return fresh_copy(session, os.path.join(self.work, name))
 
     def render(self, output, arguments):
         """grux-host's render of the material through the VST3, with the
@@ -311,9 +308,7 @@ class ArdourCheck:
 
     def install_plugins(self):
         for bundle, folder in ((self.vst3_bundle, ".vst3"), (self.artefacts["GRUX_LV2_BUNDLE"], ".lv2")):
-            target = os.path.join(self.home, folder, os.path.basename(bundle))
-            shutil.rmtree(target, ignore_errors=True)
-            shutil.copytree(bundle, target, symlinks=True)
+            fresh_copy(bundle, os.path.join(self.home, folder, os.path.basename(bundle)))
 
     def run(self):
         self.install_plugins()

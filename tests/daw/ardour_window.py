@@ -13,6 +13,7 @@ import shutil
 import subprocess
 import time
 
+from ardour import fresh_copy
 from display import VirtualDisplay
 from processes import stop
 
@@ -187,11 +188,6 @@ def screw_match(editor_image, corner_image, screw_image, box):
     return float(match.group(1)) if match else None
 
 
-def copy_session(session_dir, target):
-    shutil.rmtree(target, ignore_errors=True)
-    shutil.copytree(session_dir, target, symlinks=True)
-
-
 def check_whole_panel(session_dir, output, env, plugin_name):
     """Opens a session in Ardour's window and checks that the whole panel is
     in view in GRUX!'s editor: each corner screw where a whole panel, scaled
@@ -199,7 +195,7 @@ def check_whole_panel(session_dir, output, env, plugin_name):
     painted by the editor. Saves a screenshot of the plug-in window as
     OUTPUT. Returns (whole, what was found)."""
     work = os.path.join(os.path.dirname(output), "editor-screenshot")
-    copy_session(session_dir, os.path.join(work, "session"))
+    fresh_copy(session_dir, os.path.join(work, "session"))
     session_file = os.path.join(work, "session", "grux.ardour")
     open_editor_on_load(session_file, plugin_name)
     write_ardour_settings(env["HOME"])
@@ -252,7 +248,7 @@ def write_automation_from_editor(session_dir, output_dir, env, plugin_name, para
     signals = os.path.join(work, "signals")
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(signals)
-    copy_session(session_dir, output_dir)
+    fresh_copy(session_dir, output_dir)
     session_file = os.path.join(output_dir, "grux.ardour")
     open_editor_on_load(session_file, plugin_name)
     write_ardour_settings(env["HOME"])
