@@ -8,6 +8,8 @@ struct SnapshotArguments
     bool showHelp = false;
     int width = 0;
     juce::File output;
+    /** Where to write the controls' places (CSV); none when not given. */
+    juce::File controls;
 };
 
 /** The window widths the editor itself allows. */
