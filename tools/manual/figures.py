@@ -1,0 +1,191 @@
+#!/usr/bin/env python3
+"""The user manual's figures, made from the built plug-in.
+
+    figures.py write OPTIONS   renders, writes each figure's numbers (CSV) and
+                               its picture into MANUAL/figures/, and fills the
+                               page's generated tables
+    figures.py check OPTIONS   renders again and compares: the numbers with the
+                               CSV files within each figure's tolerance, the
+                               editor's pictures pixel by pixel, the page's
+                               generated tables with the CSV files
+
+    OPTIONS: --grux-host FILE --grux-snapshot FILE --presets FOLDER
+             --preset-table FILE --manual FOLDER [--only NAME,...]
+
+Every figure comes from `grux-host render` of a generated test signal (the
+editor's from grux-snapshot), so the manual shows what the plug-in does.
+Drawing needs matplotlib; the check needs only numpy and PIL.
+"""
+
+import argparse
+import os
+import sys
+import tempfile
+import time
+
+import amount
+import bitcrusher
+import crossover
+import editor
+import page
+import presets
+import static_curves
+import tables as tables_module
+import time_response
+from plugin import Plugin
+
+FIGURES = {
+    "static": static_curves,
+    "time": time_response,
+    "crossover": crossover,
+    "bitcrusher": bitcrusher,
+    "amount": amount,
+    "presets": presets,
+    "editor": editor,
+}
+
+
+class Context:
+    def __init__(self, options, work):
+        self.grux_host = options.grux_host
+        self.grux_snapshot = options.grux_snapshot
+        self.preset_folder = options.presets
+        self.preset_table = options.preset_table
+        self.work = work
+        self.plugin = Plugin(options.grux_host, work)
+        self.snapshots = {}
+
+
+def decimals_of(module, name):
+    decimals = module.DECIMALS
+    return decimals[name] if isinstance(decimals, dict) and name in decimals else decimals
+
+
+def tolerance_of(module, name):
+    return module.tolerance(name) if hasattr(module, "tolerance") else module.TOLERANCE
+
+
+def committed(folder, name, table):
+    path = os.path.join(folder, name + ".csv")
+    numeric = {c: 0 for c in table.decimals}
+    return tables_module.read_table(path, numeric) if os.path.isfile(path) else None
+
+
+def rounded(table, folder, name):
+    """The table as its CSV file gives it back."""
+    path = os.path.join(folder, name + ".rounded.csv")
+    with open(path, "w") as out:
+        out.write(table.csv_text())
+    result = tables_module.read_table(path, table.decimals)
+    os.remove(path)
+    return result
+
+
+def measure(names, context):
+    measured = {}
+    for key in names:
+        started = time.monotonic()
+        for name, table in FIGURES[key].measure(context).items():
+            measured[name] = (FIGURES[key], table)
+        print(f"measured {key} in {time.monotonic() - started:.1f} s", file=sys.stderr)
+    return measured
+
+
+def write(measured, manual, context):
+    folder = os.path.join(manual, "figures")
+    os.makedirs(folder, exist_ok=True)
+    by_module = {}
+    for name, (module, table) in measured.items():
+        with open(os.path.join(folder, name + ".csv"), "w") as out:
+            out.write(table.csv_text())
+        by_module.setdefault(module, {})[name] = table
+    for module, made in by_module.items():
+        if module is editor:
+            editor.draw(made, folder, context)
+        else:
+            module.draw(made, folder)
+    fill_page(manual, context.preset_table, write_back=True)
+
+
+def fill_page(manual, preset_table, write_back):
+    """The page's generated tables, made from the committed CSV files;
+    returns whether the page already held them."""
+    folder = os.path.join(manual, "figures")
+    needed = {"preset-effects": presets.DECIMALS, "crossover-points": {"set_Hz": 0, "measured_Hz": 0}}
+    tables = {}
+    for name, decimals in needed.items():
+        path = os.path.join(folder, name + ".csv")
+        columns = open(path).readline().strip().split(",")
+        numeric = decimals if isinstance(decimals, dict) else {c: decimals for c in columns[2:]}
+        tables[name] = tables_module.read_table(path, numeric)
+    path = os.path.join(manual, "index.html")
+    text = open(path, encoding="utf-8").read()
+    made = page.filled(text, page.regions(tables, preset_table))
+    if write_back and made != text:
+        with open(path, "w", encoding="utf-8") as out:
+            out.write(made)
+    return made == text
+
+
+def check(measured, manual, context):
+    folder = os.path.join(manual, "figures")
+    failures = []
+    for name, (module, table) in measured.items():
+        expected = committed(folder, name, table)
+        if expected is None:
+            failures.append(f"{name}: no {name}.csv in {folder}")
+            continue
+        found = tables_module.differences(expected, rounded(table, context.work, name), tolerance_of(module, name))
+        verdict = "FAIL" if found else "PASS"
+        print(f"{verdict}: {name}.csv, within {tolerance_of(module, name)}")
+        for line in found[:5]:
+            print("    " + line)
+        if found:
+            failures.append(name)
+    for width in editor.WIDTHS if editor.name_of(editor.WIDTHS[0]) in measured else ():
+        name = editor.name_of(width)
+        drawn = editor.annotated(context.snapshots[width], measured[name][1], width)
+        share = editor.changed_share(os.path.join(folder, name + ".png"), drawn)
+        ok = share <= editor.CHANGED_PIXELS_ALLOWED
+        print(f"{'PASS' if ok else 'FAIL'}: {name}.png, {100 * share:.3f} % of the pixels differ "
+              f"(at most {100 * editor.CHANGED_PIXELS_ALLOWED:g} % may)")
+        if not ok:
+            failures.append(name + ".png")
+    same = fill_page(manual, context.preset_table, write_back=False)
+    print(f"{'PASS' if same else 'FAIL'}: the page's generated tables hold the CSV files' numbers")
+    if not same:
+        failures.append("index.html (run scripts/manual.sh)")
+    return failures
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("action", choices=("write", "check"))
+    for option in ("--grux-host", "--grux-snapshot", "--presets", "--preset-table", "--manual"):
+        parser.add_argument(option, required=True)
+    parser.add_argument("--only", default=",".join(FIGURES), help="figures to make: " + ", ".join(FIGURES))
+    options = parser.parse_args()
+    names = [n for n in options.only.split(",") if n]
+    unknown = [n for n in names if n not in FIGURES]
+    if unknown:
+        parser.error("unknown figures: " + ", ".join(unknown))
+    for path in (options.grux_host, options.grux_snapshot, options.preset_table):
+        if not os.path.isfile(path):
+            sys.exit(f"figures: no such file: {path}")
+    with tempfile.TemporaryDirectory(prefix="grux-manual-") as work:
+        context = Context(options, work)
+        measured = measure(names, context)
+        if options.action == "write":
+            write(measured, options.manual, context)
+            print(f"wrote {len(measured)} figures' numbers into {os.path.join(options.manual, 'figures')}")
+            return 0
+        failures = check(measured, options.manual, context)
+    if failures:
+        print("The manual no longer shows what the plug-in does: " + ", ".join(failures)
+              + ". If the change is meant, run scripts/manual.sh and commit what it writes.")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
