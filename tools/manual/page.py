@@ -13,6 +13,14 @@ import measure_presets  # noqa: E402
 REGION = re.compile(r"(<!-- generated: ([\w-]+) -->\n)(.*?)(<!-- end of generated: \2 -->)", re.S)
 
 
+UNIT = re.compile(r" (%|dBFS|dB|kHz|Hz|ms)(?!\w)")
+
+
+def cell(text):
+    """A cell's text, a number kept on one line with its unit."""
+    return html.escape(UNIT.sub("\u00a0\\1", text))
+
+
 def html_table(readme_table, header, rows, caption=None):
     """A table; readme_table names the README's table that gives the same
     numbers (its first header cells), which the manual's check compares."""
@@ -23,7 +31,7 @@ def html_table(readme_table, header, rows, caption=None):
     lines.append("<thead><tr>" + "".join(f'<th scope="col">{html.escape(h)}</th>' for h in header) + "</tr></thead>")
     lines.append("<tbody>")
     for row in rows:
-        cells = [f'<th scope="row">{html.escape(row[0])}</th>'] + [f"<td>{html.escape(c)}</td>" for c in row[1:]]
+        cells = [f'<th scope="row">{cell(row[0])}</th>'] + [f"<td>{cell(c)}</td>" for c in row[1:]]
         lines.append("<tr>" + "".join(cells) + "</tr>")
     lines.append("</tbody></table></div>")
     return "\n".join(lines) + "\n"
@@ -62,9 +70,9 @@ def crossover_points(table):
     for setting in ("lowest", "default", "highest"):
         for crossover in ("low", "high"):
             found = table.where(setting=setting, crossover=crossover)
-            rows.append([f"{crossover} crossover set to {hertz(found[0][3])}"]
+            rows.append([f"{crossover}, set to {hertz(found[0][3])}"]
                         + [hertz(row[4]) for row in sorted(found, key=lambda r: int(r[1]))])
-    return html_table(None, ["control"] + [f"at {r / 1000:g} kHz" for r in rates], rows)
+    return html_table(None, ["crossover"] + [f"at {r / 1000:g} kHz" for r in rates], rows)
 
 
 def regions(tables, preset_table):

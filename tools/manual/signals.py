@@ -17,8 +17,8 @@ def stepped_sine(frequency, levels_db, step_seconds, fade_seconds=0.0, rate=RATE
     levels = 10.0 ** (np.asarray(levels_db, dtype=float) / 20.0)
     amplitude = np.repeat(levels, step)
     fade = int(round(fade_seconds * rate))
-    shape = 0.5 - 0.5 * np.cos(np.pi * np.arange(fade) / fade) if fade else []
-    for k in range(1, len(levels)):
+    shape = 0.5 - 0.5 * np.cos(np.pi * np.arange(fade) / max(fade, 1))
+    for k in range(1, len(levels) if fade else 0):
         if levels[k] != levels[k - 1]:
             amplitude[k * step:k * step + fade] = levels[k - 1] + (levels[k] - levels[k - 1]) * shape
     return amplitude * np.sin(2.0 * np.pi * frequency * np.arange(len(amplitude)) / rate)
