@@ -7,6 +7,7 @@
 #include "presets/FactoryPresets.h"
 #include "presets/VstPresetFile.h"
 
+#include <GruxIdentity.h>
 #include <gtest/gtest.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -180,6 +181,12 @@ TEST (CommandLineHost, RefusesBadInputClearlyAndLeavesNoOutput)
         { { "render", in, out, "--preset", files.presetPath ("not our state") },
           1,
           "its component state is not a GRUX! state block" },
+        { { "render", in, out, "--preset",
+            juce::File (GRUX_TEST_DATA)
+                .getChildFile ("damaged-presets/vst3-private-data-trailer-segv.vstpreset")
+                .getFullPathName() },
+          1,
+          "its component state is damaged: the VST3 wrapper's data after the state block claims more bytes" },
         { { "render", in, out, "--plugin", GRUX_TEST_LV2, "--preset",
             presetFile (factory_presets::all.front()).getFullPathName() },
           1,
@@ -330,7 +337,7 @@ TEST (CommandLineHost, InfoDescribesTheBuiltPlugin)
     ASSERT_EQ (vst3.exitCode, 0) << vst3.output;
 
     for (const auto* text :
-         { "MOLV GRUX!", "MOLV Audio", "1.0.0", "Fx|Dynamics", "Audio Module Class",
+         { GRUX_PLUGIN_NAME, GRUX_VENDOR, GRUX_VERSION, "Fx|Dynamics", "Audio Module Class",
            "Latency:      256 samples", "3739", "Upward compression", "PUNCH", "(bypass)" })
         EXPECT_TRUE (vst3.output.contains (text)) << text << "\n" << vst3.output;
 
@@ -340,7 +347,7 @@ TEST (CommandLineHost, InfoDescribesTheBuiltPlugin)
     ASSERT_EQ (lv2.exitCode, 0) << lv2.output;
 
     for (const auto* text :
-         { "MOLV GRUX!", "Format:       LV2", "Latency:      256 samples", "Upward compression" })
+         { GRUX_PLUGIN_NAME, "Format:       LV2", "Latency:      256 samples", "Upward compression" })
         EXPECT_TRUE (lv2.output.contains (text)) << text << "\n" << lv2.output;
 }
 
@@ -350,8 +357,9 @@ TEST (CommandLineHost, BenchReportsTheRealtimeFactorAndBlockTimes)
         runHost ({ "bench", "--seconds", "0.5", "--block-size", "256", "--set", "mode=DESTROY" });
     ASSERT_EQ (result.exitCode, 0) << result.output;
 
-    for (const auto* text : { "MOLV GRUX! (VST3)", "0.50 s of noise, 2 channels at 48000 Hz, blocks of 256",
-                              "Realtime factor:", "p50", "p99", "one block lasts 5333.3 us" })
+    for (const auto* text :
+         { GRUX_PLUGIN_NAME " (VST3)", "0.50 s of noise, 2 channels at 48000 Hz, blocks of 256",
+           "Realtime factor:", "p50", "p99", "one block lasts 5333.3 us" })
         EXPECT_TRUE (result.output.contains (text)) << text << "\n" << result.output;
 }
 

@@ -9,6 +9,7 @@
 #include <lv2/parameters/parameters.h>
 #include <lv2/ui/ui.h>
 
+#include <GruxIdentity.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -23,7 +24,7 @@
 
 namespace
 {
-const std::string stereoUri = "http://molv.audio/plugins/grux";
+const std::string stereoUri = GRUX_LV2_URI;
 
 int carryOnAfterXError (Display*, XErrorEvent*)
 {
