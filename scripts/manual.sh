@@ -25,8 +25,6 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release ${GRUX_CMAKE_AR
 cmake --build "$build" --parallel "${GRUX_JOBS:-$(nproc)}" --target Grux_VST3 GruxPresets grux-host grux-snapshot
 
 # Debian's Python, which has Debian's numpy and matplotlib.
-/usr/bin/python3 "$root/tools/manual/figures.py" write \
-    --grux-host "$build/tools/grux-host" --grux-snapshot "$build/tools/snapshot/grux-snapshot" \
-    --presets "$build/factory-presets" --preset-table "$root/source/presets/FactoryPresets.h" --manual "$manual"
+/usr/bin/python3 "$root/tools/manual/figures.py" write --build "$build" --manual "$manual"
 /usr/bin/python3 "$root/tests/manual/check_manual.py" "$manual" --readme "$root/README.md"
 echo "The manual: $manual/index.html"

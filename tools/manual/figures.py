@@ -1,16 +1,16 @@
 #!/usr/bin/env python3
 """The user manual's figures, made from the built plug-in.
 
-    figures.py write OPTIONS   renders, writes each figure's numbers (CSV) and
-                               its picture into MANUAL/figures/, and fills the
-                               page's generated tables
-    figures.py check OPTIONS   renders again and compares: the numbers with the
-                               CSV files within each figure's tolerance, the
-                               editor's pictures pixel by pixel, the page's
-                               generated tables with the CSV files
+    figures.py write --build BUILD [--manual FOLDER] [--only NAME,...]
+        renders, writes each figure's numbers (CSV) and its picture into
+        FOLDER/figures/ (docs/manual/ unless given), and fills the page's
+        generated tables and version
+    figures.py check --build BUILD [--manual FOLDER] [--only NAME,...]
+        renders again and compares: the numbers with the CSV files within
+        each figure's tolerance, the editor's pictures pixel by pixel, the
+        page's generated parts with the CSV files and the build's version
 
-    OPTIONS: --grux-host FILE --grux-snapshot FILE --presets FOLDER
-             --preset-table FILE --manual FOLDER [--only NAME,...]
+The build folder's grux-artefacts.json names the programs and the presets.
 
 Every figure comes from `grux-host render` of a generated test signal (the
 editor's from grux-snapshot), so the manual shows what the plug-in does.
@@ -18,6 +18,7 @@ Drawing needs matplotlib; the check needs only numpy and PIL.
 """
 
 import argparse
+import json
 import os
 import sys
 import tempfile
@@ -45,14 +46,19 @@ FIGURES = {
 }
 
 
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+PRESET_TABLE = os.path.join(ROOT, "source", "presets", "FactoryPresets.h")
+
+
 class Context:
-    def __init__(self, options, work):
-        self.grux_host = options.grux_host
-        self.grux_snapshot = options.grux_snapshot
-        self.preset_folder = options.presets
-        self.preset_table = options.preset_table
+    def __init__(self, artefacts, work):
+        self.grux_host = artefacts["GRUX_HOST"]
+        self.grux_snapshot = artefacts["GRUX_SNAPSHOT"]
+        self.preset_folder = artefacts["GRUX_VST3_PRESETS"]
+        self.version = artefacts["GRUX_VERSION"]
+        self.preset_table = PRESET_TABLE
         self.work = work
-        self.plugin = Plugin(options.grux_host, work)
+        self.plugin = Plugin(self.grux_host, work)
         self.snapshots = {}
 
 
@@ -104,12 +110,12 @@ def write(measured, manual, context):
             editor.draw(made, folder, context)
         else:
             module.draw(made, folder)
-    fill_page(manual, context.preset_table, write_back=True)
+    fill_page(manual, context, write_back=True)
 
 
-def fill_page(manual, preset_table, write_back):
-    """The page's generated tables, made from the committed CSV files;
-    returns whether the page already held them."""
+def fill_page(manual, context, write_back):
+    """The page's generated tables, made from the committed CSV files, and
+    its version; returns whether the page already held them."""
     folder = os.path.join(manual, "figures")
     needed = {"preset-effects": presets.DECIMALS, "crossover-points": {"set_Hz": 0, "measured_Hz": 0}}
     tables = {}
@@ -120,7 +126,7 @@ def fill_page(manual, preset_table, write_back):
         tables[name] = tables_module.read_table(path, numeric)
     path = os.path.join(manual, "index.html")
     text = open(path, encoding="utf-8").read()
-    made = page.filled(text, page.regions(tables, preset_table))
+    made = page.with_version(page.filled(text, page.regions(tables, context.preset_table)), context.version)
     if write_back and made != text:
         with open(path, "w", encoding="utf-8") as out:
             out.write(made)
@@ -151,8 +157,9 @@ def check(measured, manual, context):
               f"(at most {100 * editor.CHANGED_PIXELS_ALLOWED:g} % may)")
         if not ok:
             failures.append(name + ".png")
-    same = fill_page(manual, context.preset_table, write_back=False)
-    print(f"{'PASS' if same else 'FAIL'}: the page's generated tables hold the CSV files' numbers")
+    same = fill_page(manual, context, write_back=False)
+    print(f"{'PASS' if same else 'FAIL'}: the page's generated tables hold the CSV files' numbers, "
+          f"and it names version {context.version}")
     if not same:
         failures.append("index.html (run scripts/manual.sh)")
     return failures
@@ -161,19 +168,24 @@ def check(measured, manual, context):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("action", choices=("write", "check"))
-    for option in ("--grux-host", "--grux-snapshot", "--presets", "--preset-table", "--manual"):
-        parser.add_argument(option, required=True)
+    parser.add_argument("--build", required=True, help="the build folder")
+    parser.add_argument("--manual", default=os.path.join(ROOT, "docs", "manual"))
     parser.add_argument("--only", default=",".join(FIGURES), help="figures to make: " + ", ".join(FIGURES))
     options = parser.parse_args()
     names = [n for n in options.only.split(",") if n]
     unknown = [n for n in names if n not in FIGURES]
     if unknown:
         parser.error("unknown figures: " + ", ".join(unknown))
-    for path in (options.grux_host, options.grux_snapshot, options.preset_table):
-        if not os.path.isfile(path):
-            sys.exit(f"figures: no such file: {path}")
+    listing = os.path.join(options.build, "grux-artefacts.json")
+    if not os.path.isfile(listing):
+        sys.exit(f"figures: {options.build} has no grux-artefacts.json: configure it with CMake first")
+    artefacts = json.load(open(listing))
+    for key in ("GRUX_HOST", "GRUX_SNAPSHOT", "GRUX_VST3_PRESETS"):
+        if not os.path.exists(artefacts.get(key, "")):
+            sys.exit(f"figures: the build in {options.build} has not made {key} yet")
+
     with tempfile.TemporaryDirectory(prefix="grux-manual-") as work:
-        context = Context(options, work)
+        context = Context(artefacts, work)
         measured = measure(names, context)
         if options.action == "write":
             write(measured, options.manual, context)
