@@ -20,7 +20,7 @@ def measure(context):
     return {NAME: Table(columns, rows, {c: DECIMALS for c in columns})}
 
 
-def draw(tables, folder):
+def draw(tables, folder, context=None):
     import plotting
     table = tables[NAME]
     x = table.column("input_dBFS")

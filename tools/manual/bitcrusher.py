@@ -49,7 +49,7 @@ def tolerance(name):
     return TOLERANCE[name]
 
 
-def draw(tables, folder):
+def draw(tables, folder, context=None):
     import plotting
     colours = ("#10150d", "#d07a2d", "#a3262a")
     waveform = tables[WAVEFORM]

@@ -78,7 +78,7 @@ def tolerance(name):
     return {"frequency_Hz": 0.01, "*": TOLERANCE_DB}
 
 
-def draw(tables, folder):
+def draw(tables, folder, context=None):
     import plotting
     from matplotlib.lines import Line2D
     dashes = {44100: "-", 48000: (0, (4, 2)), 96000: (0, (1, 1.5))}

@@ -55,7 +55,8 @@ def callout_places(places, width):
         boxes = [[p for p in places if p[0] == title][which] for title, which in controls]
         left, top = min(b[1] for b in boxes), min(b[2] for b in boxes)
         right, bottom = max(b[1] + b[3] for b in boxes), max(b[2] + b[4] for b in boxes)
-        x = left - radius - 2 if side == "left" else right + radius + 2
+        gap = max(2, radius // 3)
+        x = left - radius - gap if side == "left" else right + radius + gap
         rows.append([str(number), label, left, top, right - left, bottom - top, x, (top + bottom) // 2])
     return rows
 

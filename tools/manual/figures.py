@@ -62,29 +62,8 @@ class Context:
         self.snapshots = {}
 
 
-def decimals_of(module, name):
-    decimals = module.DECIMALS
-    return decimals[name] if isinstance(decimals, dict) and name in decimals else decimals
-
-
 def tolerance_of(module, name):
     return module.tolerance(name) if hasattr(module, "tolerance") else module.TOLERANCE
-
-
-def committed(folder, name, table):
-    path = os.path.join(folder, name + ".csv")
-    numeric = {c: 0 for c in table.decimals}
-    return tables_module.read_table(path, numeric) if os.path.isfile(path) else None
-
-
-def rounded(table, folder, name):
-    """The table as its CSV file gives it back."""
-    path = os.path.join(folder, name + ".rounded.csv")
-    with open(path, "w") as out:
-        out.write(table.csv_text())
-    result = tables_module.read_table(path, table.decimals)
-    os.remove(path)
-    return result
 
 
 def measure(names, context):
@@ -106,10 +85,7 @@ def write(measured, manual, context):
             out.write(table.csv_text())
         by_module.setdefault(module, {})[name] = table
     for module, made in by_module.items():
-        if module is editor:
-            editor.draw(made, folder, context)
-        else:
-            module.draw(made, folder)
+        module.draw(made, folder, context)
     fill_page(manual, context, write_back=True)
 
 
@@ -117,13 +93,8 @@ def fill_page(manual, context, write_back):
     """The page's generated tables, made from the committed CSV files, and
     its version; returns whether the page already held them."""
     folder = os.path.join(manual, "figures")
-    needed = {"preset-effects": presets.DECIMALS, "crossover-points": {"set_Hz": 0, "measured_Hz": 0}}
-    tables = {}
-    for name, decimals in needed.items():
-        path = os.path.join(folder, name + ".csv")
-        columns = open(path).readline().strip().split(",")
-        numeric = decimals if isinstance(decimals, dict) else {c: decimals for c in columns[2:]}
-        tables[name] = tables_module.read_table(path, numeric)
+    tables = {name: tables_module.read_table(os.path.join(folder, name + ".csv"))
+              for name in (presets.NAME, crossover.POINTS)}
     path = os.path.join(manual, "index.html")
     text = open(path, encoding="utf-8").read()
     made = page.with_version(page.filled(text, page.regions(tables, context.preset_table)), context.version)
@@ -137,11 +108,13 @@ def check(measured, manual, context):
     folder = os.path.join(manual, "figures")
     failures = []
     for name, (module, table) in measured.items():
-        expected = committed(folder, name, table)
-        if expected is None:
+        path = os.path.join(folder, name + ".csv")
+        if not os.path.isfile(path):
             failures.append(f"{name}: no {name}.csv in {folder}")
             continue
-        found = tables_module.differences(expected, rounded(table, context.work, name), tolerance_of(module, name))
+        # Compared as the CSV file would give it back.
+        found = tables_module.differences(tables_module.read_table(path),
+                                          tables_module.parse_table(table.csv_text()), tolerance_of(module, name))
         verdict = "FAIL" if found else "PASS"
         print(f"{verdict}: {name}.csv, within {tolerance_of(module, name)}")
         for line in found[:5]:

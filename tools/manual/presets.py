@@ -43,7 +43,7 @@ def measure(context):
     return {NAME: Table(columns, rows, {c: DECIMALS for c in columns[2:]})}
 
 
-def draw(tables, folder):
+def draw(tables, folder, context=None):
     import plotting
     table = tables[NAME]
     names = [f"{p} ({m})" for p, m in zip(table.column("preset"), table.column("material"))]

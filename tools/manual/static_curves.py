@@ -55,7 +55,7 @@ def measure(context):
     return tables
 
 
-def draw(tables, folder):
+def draw(tables, folder, context=None):
     import plotting
     for character in CHARACTERS:
         table = tables[name_of(character)]

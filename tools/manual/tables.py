@@ -39,12 +39,27 @@ class Table:
         return "0" + text[2:] if text.startswith("-0") and float(text) == 0 else text
 
 
-def read_table(path, decimals):
+def parse_table(text):
+    """A table from CSV text; a column all of whose values are numbers holds
+    numbers."""
+    lines = list(csv.reader(io.StringIO(text)))
+    columns, rows = lines[0], lines[1:]
+
+    def is_number(value):
+        try:
+            float(value)
+            return True
+        except ValueError:
+            return False
+
+    numeric = {i for i in range(len(columns)) if rows and all(is_number(row[i]) for row in rows)}
+    return Table(columns, [[float(v) if i in numeric else v for i, v in enumerate(row)] for row in rows],
+                 {columns[i]: 0 for i in numeric})
+
+
+def read_table(path):
     with open(path, newline="") as file:
-        lines = list(csv.reader(file))
-    columns = lines[0]
-    rows = [[float(v) if c in decimals else v for c, v in zip(columns, line)] for line in lines[1:]]
-    return Table(columns, rows, decimals)
+        return parse_table(file.read())
 
 
 def differences(expected, actual, tolerance):
