@@ -5,10 +5,11 @@
         renders, writes each figure's numbers (CSV) and its picture into
         FOLDER/figures/ (docs/manual/ unless given), and fills the page's
         generated tables and version
-    figures.py check --build BUILD [--manual FOLDER] [--only NAME,...]
+    figures.py check --build BUILD [--manual FOLDER] [--only NAME,...] [--no-pictures]
         renders again and compares: the numbers with the CSV files within
-        each figure's tolerance, the editor's pictures pixel by pixel, the
-        page's generated parts with the CSV files and the build's version
+        each figure's tolerance, the editor's pictures pixel by pixel
+        (unless --no-pictures), the page's generated parts with the CSV
+        files and the build's version
 
 The build folder's grux-artefacts.json names the programs and the presets.
 
@@ -60,6 +61,7 @@ class Context:
         self.work = work
         self.plugin = Plugin(self.grux_host, work)
         self.snapshots = {}
+        self.no_pictures = False
 
 
 def tolerance_of(module, name):
@@ -116,12 +118,13 @@ def check(measured, manual, context):
         found = tables_module.differences(tables_module.read_table(path),
                                           tables_module.parse_table(table.csv_text()), tolerance_of(module, name))
         verdict = "FAIL" if found else "PASS"
-        print(f"{verdict}: {name}.csv, within {tolerance_of(module, name)}")
+        print(f"{verdict}: {name}.csv, within {tables_module.describe(tolerance_of(module, name))}")
         for line in found[:5]:
             print("    " + line)
         if found:
             failures.append(name)
-    for width in editor.WIDTHS if editor.name_of(editor.WIDTHS[0]) in measured else ():
+    pictures = editor.name_of(editor.WIDTHS[0]) in measured and not context.no_pictures
+    for width in editor.WIDTHS if pictures else ():
         name = editor.name_of(width)
         drawn = editor.annotated(context.snapshots[width], measured[name][1], width)
         share = editor.changed_share(os.path.join(folder, name + ".png"), drawn)
@@ -143,6 +146,8 @@ def main():
     parser.add_argument("action", choices=("write", "check"))
     parser.add_argument("--build", required=True, help="the build folder")
     parser.add_argument("--manual", default=os.path.join(ROOT, "docs", "manual"))
+    parser.add_argument("--no-pictures", action="store_true",
+                        help="check: leave out the editor's pictures (rendered by another JUCE)")
     parser.add_argument("--only", default=",".join(FIGURES), help="figures to make: " + ", ".join(FIGURES))
     options = parser.parse_args()
     names = [n for n in options.only.split(",") if n]
@@ -159,6 +164,7 @@ def main():
 
     with tempfile.TemporaryDirectory(prefix="grux-manual-") as work:
         context = Context(artefacts, work)
+        context.no_pictures = options.no_pictures
         measured = measure(names, context)
         if options.action == "write":
             write(measured, options.manual, context)

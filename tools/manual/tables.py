@@ -80,3 +80,10 @@ def differences(expected, actual, tolerance):
             if not same:
                 found.append(f"line {number}, {name}: {b}, expected {a} (tolerance {allowed})")
     return found
+
+
+def describe(tolerance):
+    if not isinstance(tolerance, dict):
+        return f"{tolerance:g}"
+    named = [f"{name} {value:g}" for name, value in tolerance.items() if name != "*"]
+    return ", ".join(named + ([f"the rest {tolerance['*']:g}"] if "*" in tolerance else ["the rest exactly"]))
