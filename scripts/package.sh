@@ -136,7 +136,7 @@ cp -R "$GRUX_LV2_BUNDLE" "$usr/lib/lv2/"
 cp "${vst3_presets[@]}" "$usr/share/vst3/presets/$preset_folder/"
 cp "$GRUX_STANDALONE" "$usr/bin/grux"
 cp "$GRUX_HOST" "$usr/bin/grux-host"
-cp "$packaging/linux/grux.desktop" "$packaging/linux/grux-manual.desktop" "$usr/share/applications/"
+cp "$packaging/linux/grux.desktop" "$usr/share/applications/"
 cp "$packaging/linux/grux.png" "$usr/share/icons/hicolor/256x256/apps/"
 for page in grux.1 grux-host.1; do
     expand "$packaging/linux/$page" VERSION="$version" | gzip -9n >"$usr/share/man/man1/$page.gz"
@@ -197,9 +197,7 @@ cp -a "$usr/bin/grux" "$usr/bin/grux-host" "$tarball/bin/"
 for shared in "$usr/share/"*; do # all but the Debian documentation folder
     [ "$(basename "$shared")" = doc ] || cp -a "$shared" "$tarball/share/"
 done
-# The manual's menu entry names where the Debian package puts it; in the
-# archive the manual is a folder of its own.
-rm "$tarball/share/applications/grux-manual.desktop"
+# In the archive the manual is a folder of its own.
 cp -a "$usr/share/doc/grux/manual" "$tarball/manual"
 cp "$root/README.md" "$root/CHANGELOG.md" "$root/LICENSE" "$tarball/"
 glibc="$(for elf in "${elves[@]}"; do objdump -T "$elf"; done | grep -o 'GLIBC_[0-9.]*' |

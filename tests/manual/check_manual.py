@@ -159,6 +159,7 @@ def main():
     parser.add_argument("manual")
     parser.add_argument("--readme")
     options = parser.parse_args()
+    options.manual = os.path.normpath(options.manual)
     page_path = os.path.join(options.manual, "index.html")
     if not os.path.isfile(page_path):
         print(f"FAIL: no manual at {page_path}")

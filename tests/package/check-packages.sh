@@ -10,8 +10,8 @@
 #   the LV2 on the package's path alone, the factory presets lie where VST3
 #   hosts look for every user's presets, each loading into the VST3, and the
 #   LV2 lists the same presets; the user manual lies in
-#   /usr/share/doc/grux/manual, whole, with a menu entry, and man grux names
-#   it; purging it leaves nothing;
+#   /usr/share/doc/grux/manual, whole, and man grux names it; purging it
+#   leaves nothing;
 # - the .tar.gz holds the same files as the .deb and the manual, the zip the
 #   Windows VST3;
 # - the Windows installer, in a fresh Wine prefix: its version information,
@@ -45,7 +45,9 @@ host_exe="$(grux_artefact "$windows_build" GRUX_HOST)"
 
 scratch="$(mktemp -d /tmp/grux-package-check.XXXXXX)"
 export WINEPREFIX="$scratch/wine-prefix" WINEDEBUG=-all WINEARCH=win64
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko downloads, and no menu entries of the desktop's for the
+# Start menu's shortcuts (Wine's menu builder writes those into the home).
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 cleanup() {
     if [ -d "$WINEPREFIX" ]; then
         "$wine_dir/wineserver" -k 2>/dev/null || true
@@ -168,9 +170,7 @@ manual_is_whole() { # folder
 
 installed_manual() {
     local manual=/usr/share/doc/grux/manual/index.html
-    manual_is_whole "$deb_root/$(dirname "$manual")"
-    grep -qx "Exec=xdg-open $manual" "$deb_root/usr/share/applications/grux-manual.desktop" ||
-        die "the menu entry grux-manual.desktop does not open $manual"
+    manual_is_whole "$deb_root$(dirname "$manual")"
     zcat "$deb_root/usr/share/man/man1/grux.1.gz" | grep -qF "$manual" || die "man grux does not name $manual"
 }
 
@@ -222,11 +222,10 @@ tarball_matches_deb() {
     diff -r "$deb_files/usr/lib/vst3/GRUX.vst3" "$top/GRUX.vst3"
     diff -r "$deb_files/usr/lib/lv2/GRUX.lv2" "$top/GRUX.lv2"
     diff -r "$deb_files/usr/bin" "$top/bin"
-    # All but the Debian documentation folder, and the menu entry for the
-    # manual where the package puts it; the archive's manual is its own folder.
+    # All but the Debian documentation folder; the archive's manual is a
+    # folder of its own.
     for folder in "$deb_files/usr/share/"*; do
-        [ "$(basename "$folder")" = doc ] ||
-            diff -r -x grux-manual.desktop "$folder" "$top/share/$(basename "$folder")"
+        [ "$(basename "$folder")" = doc ] || diff -r "$folder" "$top/share/$(basename "$folder")"
     done
     manual_is_whole "$top/manual"
     for file in README.md LICENSE INSTALL.txt; do
@@ -297,7 +296,8 @@ windows_silent_install() {
     echo "presets: $(find "$installed_presets" -name '*.vstpreset' | wc -l) in C:\\ProgramData\\VST3 Presets"
     manual_is_whole "$installed_manual"
     [ -f "$manual_shortcut" ] || die "no shortcut to the manual in the Start menu: ${manual_shortcut#"$WINEPREFIX/"}"
-    strings -e l "$manual_shortcut" | grep -qF 'Manual\index.html' ||
+    # The target's path, as the shortcut stores it for Windows' ANSI programs.
+    grep -qF 'C:\Program Files\MOLV Audio\GRUX\Manual\index.html' <<<"$(strings -a "$manual_shortcut")" ||
         die "the Start menu's shortcut does not open the installed manual"
     wine reg query "$uninstall_key" | tr -d '\r' | tr -s ' ' | sed 's/^ //' | tee "$scratch/key.txt"
     for value in "DisplayName REG_SZ MOLV GRUX!" "DisplayVersion REG_SZ $version" "Publisher REG_SZ MOLV Audio" \
@@ -382,7 +382,7 @@ check "the .deb installs into an empty root, every library found" deb_installs
 check "the installed VST3 and LV2 load in the installed grux-host" installed_plugins_load
 check "lv2ls finds the LV2 on the package's path alone" lv2ls_finds_the_package
 check "the factory presets: where VST3 hosts look, loading; the LV2 lists them" installed_presets_load
-check "the user manual in /usr/share/doc/grux/manual, in the menu and named by man grux" installed_manual
+check "the user manual in /usr/share/doc/grux/manual, named by man grux" installed_manual
 check "purging the .deb leaves nothing" deb_purges
 check "the .tar.gz holds the .deb's files, the manual and an install note" tarball_matches_deb
 check "the zip holds the Windows VST3" zip_holds_the_windows_vst3
