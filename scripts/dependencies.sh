@@ -10,7 +10,8 @@ grux_packages=(
     clang-format xvfb xauth fonts-dejavu-core libx11-dev libxtst-dev
     g++-aarch64-linux-gnu qemu-user clang libclang-rt-14-dev
     zam-plugins
-    python3-numpy python3-pil espeak-ng sox
+    python3-pil python3-numpy python3-fonttools # tools/artwork, which a test runs
+    espeak-ng sox # the manual's figures, which a test makes again (with numpy and PIL)
 )
 
 # Installs those of the given packages that are missing.
