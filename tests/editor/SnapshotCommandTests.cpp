@@ -133,7 +133,7 @@ TEST_F (SnapshotCommand, WritesWhereEachControlLiesInTabOrder)
         lines.addLines (places.loadFileAsString().trimEnd());
         ASSERT_EQ (lines.size(), (int)inTabOrder.size() + 1);
         EXPECT_EQ (lines[0], "stop,title,x,y,width,height");
-        const auto scale = (float)width / (float)GruxEditor::Panel::designWidth;
+        const auto scale = (float)width / (float)GruxEditor::designWidth;
 
         for (size_t i = 0; i < inTabOrder.size(); ++i)
         {
