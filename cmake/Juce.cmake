@@ -6,6 +6,8 @@
 
 if(GRUX_JUCE_DIR)
     add_subdirectory("${GRUX_JUCE_DIR}" "${CMAKE_BINARY_DIR}/juce" EXCLUDE_FROM_ALL)
+    # The tree's project() sets its version in its own scope only.
+    get_directory_property(JUCE_VERSION DIRECTORY "${GRUX_JUCE_DIR}" DEFINITION JUCE_VERSION)
     set(GRUX_SYSTEM_JUCE FALSE)
 else()
     # Cross-compiling, the system's JUCE is still the build machine's: its
@@ -67,8 +69,8 @@ set(GRUX_JUCE_CONFIG
 # product strings.
 function(grux_add_windows_version_resource target)
     if(WIN32 AND TARGET ${target}_VST3)
-        set(GRUX_RC_COMPANY "MOLV Audio")
-        set(GRUX_RC_PRODUCT "MOLV Audio - GRUX!")
+        set(GRUX_RC_COMPANY "${GRUX_VENDOR}")
+        set(GRUX_RC_PRODUCT "${GRUX_FULL_NAME}")
         configure_file("${PROJECT_SOURCE_DIR}/cmake/version.rc.in" "${CMAKE_BINARY_DIR}/grux_version.rc" @ONLY)
         target_sources(${target}_VST3 PRIVATE "${CMAKE_BINARY_DIR}/grux_version.rc")
     endif()

@@ -1,12 +1,18 @@
 ; The Windows installer of GRUX!: a 64-bit installer that puts the VST3
 ; bundle into the 64-bit Common Files VST3 folder, where every VST3 host
 ; looks, and the factory presets into the folder for every user's VST3
-; presets (ProgramData\VST3 Presets), and registers an uninstaller under
-; Add/Remove Programs.
+; presets (ProgramData\VST3 Presets), the user manual into the program's
+; folder with a shortcut in the Start menu, and registers an uninstaller
+; under Add/Remove Programs.
 ;
 ; Made by scripts/package.sh, which defines:
-;   VERSION    the release, three numbers (1.0.0)
-;   PAYLOAD    the folder holding what is installed (GRUX.vst3, the presets' folder)
+;   VERSION    the release, three numbers (major.minor.micro)
+;   PRODUCT    the plug-in's name, as Add/Remove Programs lists it
+;   COMPANY    the vendor, whose folders hold the uninstaller and the presets
+;   FULL_NAME  the vendor's and the product's name, for the version information
+;   BUNDLE     the name of the VST3 bundle (without .vst3) and of the uninstaller
+;   PAYLOAD    the folder holding what is installed (GRUX.vst3, the presets' folder,
+;              the manual's folder Manual)
 ;   SIZE_KB    the installed size in KiB, for Add/Remove Programs
 ;   LICENSE    the licence text shown before installing
 ;   OUTFILE    the installer to write
@@ -22,15 +28,13 @@ SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 ManifestDPIAware true
 
-!define PRODUCT "MOLV GRUX!"
-!define COMPANY "MOLV Audio"
-!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\MOLV Audio GRUX"
-!define UNINSTALLER "Uninstall GRUX.exe"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${COMPANY} ${BUNDLE}"
+!define UNINSTALLER "Uninstall ${BUNDLE}.exe"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
 ; Only the uninstaller lives here; the plug-in goes where the format says.
-InstallDir "$PROGRAMFILES64\${COMPANY}\GRUX"
+InstallDir "$PROGRAMFILES64\${COMPANY}\${BUNDLE}"
 ShowInstDetails show
 ShowUninstDetails show
 
@@ -38,9 +42,9 @@ ShowUninstDetails show
 VIProductVersion "${VERSION}.0"
 VIFileVersion "${VERSION}.0"
 VIAddVersionKey /LANG=1033 "CompanyName" "${COMPANY}"
-VIAddVersionKey /LANG=1033 "FileDescription" "${COMPANY} - GRUX! installer"
+VIAddVersionKey /LANG=1033 "FileDescription" "${FULL_NAME} installer"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
-VIAddVersionKey /LANG=1033 "ProductName" "${COMPANY} - GRUX!"
+VIAddVersionKey /LANG=1033 "ProductName" "${FULL_NAME}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "LegalCopyright" "${COMPANY}, GNU General Public License version 3"
 
@@ -59,9 +63,14 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${COMPANY}, GNU General Public Lice
 ; A new kind of file is one more line here and one more folder in the
 ; payload. ($APPDATA is every user's, ProgramData: see .onInit.)
 !macro GruxFolders ACTION
-    !insertmacro ${ACTION} "$COMMONFILES64\VST3" "GRUX.vst3"
+    !insertmacro ${ACTION} "$COMMONFILES64\VST3" "${BUNDLE}.vst3"
     !insertmacro ${ACTION} "$APPDATA\VST3 Presets\${COMPANY}" "${PRESETS}"
+    !insertmacro ${ACTION} "$INSTDIR" "Manual"
 !macroend
+
+; The manual's entry in every user's Start menu, under the vendor's folder.
+!define MANUAL_SHORTCUT_FOLDER "$SMPROGRAMS\${COMPANY}"
+!define MANUAL_SHORTCUT "${MANUAL_SHORTCUT_FOLDER}\${PRODUCT} manual.lnk"
 
 !macro InstallFolder PARENT FOLDER
     RMDir /r "${PARENT}\${FOLDER}"
@@ -90,6 +99,9 @@ Section "GRUX!" Main
     SectionIn RO
     !insertmacro GruxFolders InstallFolder
 
+    CreateDirectory "${MANUAL_SHORTCUT_FOLDER}"
+    CreateShortcut "${MANUAL_SHORTCUT}" "$INSTDIR\Manual\index.html"
+
     SetOutPath "$INSTDIR"
     WriteUninstaller "$INSTDIR\${UNINSTALLER}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
@@ -106,6 +118,8 @@ SectionEnd
 Section "Uninstall"
     !insertmacro GruxFolders RemoveFolder
     RMDir "$APPDATA\VST3 Presets"
+    Delete "${MANUAL_SHORTCUT}"
+    RMDir "${MANUAL_SHORTCUT_FOLDER}"
 
     Delete "$INSTDIR\${UNINSTALLER}"
     RMDir "$INSTDIR"

@@ -1,6 +1,7 @@
 #include "SnapshotArguments.h"
 
 #include "SnapshotError.h"
+#include "editor/GruxEditor.h"
 
 namespace
 {
@@ -19,9 +20,10 @@ int parseWidth (const juce::String& text)
     // Long digit strings would overflow the conversion; they are out of range anyway.
     const auto width = trimmed.length() <= 6 ? trimmed.getIntValue() : -1;
 
-    if (width < smallestSnapshotWidth || width > largestSnapshotWidth)
-        usageError ("--width must be between " + juce::String (smallestSnapshotWidth) + " and " +
-                    juce::String (largestSnapshotWidth) + " pixels (the editor's window limits), not " +
+    // The window widths the editor itself allows.
+    if (width < GruxEditor::minimumWidth || width > GruxEditor::maximumWidth)
+        usageError ("--width must be between " + juce::String (GruxEditor::minimumWidth) + " and " +
+                    juce::String (GruxEditor::maximumWidth) + " pixels (the editor's window limits), not " +
                     trimmed);
 
     return width;
@@ -31,6 +33,14 @@ juce::File parseOutput (const juce::String& path)
 {
     if (!path.endsWithIgnoreCase (".png"))
         usageError ("the output file must end in .png: '" + path + "'");
+
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
+juce::File parseControlsFile (const juce::String& path)
+{
+    if (!path.endsWithIgnoreCase (".csv"))
+        usageError ("the controls' file must end in .csv: '" + path + "'");
 
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
@@ -64,6 +74,17 @@ SnapshotArguments parseSnapshotArguments (const juce::StringArray& arguments)
         {
             result.width = parseWidth (argument.fromFirstOccurrenceOf ("=", false, false));
             widthGiven = true;
+        }
+        else if (argument == "--controls")
+        {
+            if (i + 1 >= arguments.size())
+                usageError ("--controls needs a file");
+
+            result.controls = parseControlsFile (arguments[++i]);
+        }
+        else if (argument.startsWith ("--controls="))
+        {
+            result.controls = parseControlsFile (argument.fromFirstOccurrenceOf ("=", false, false));
         }
         else if (argument.startsWith ("-") && argument.length() > 1)
         {

@@ -8,11 +8,9 @@ struct SnapshotArguments
     bool showHelp = false;
     int width = 0;
     juce::File output;
+    /** Where to write the controls' places (CSV); none when not given. */
+    juce::File controls;
 };
-
-/** The window widths the editor itself allows. */
-constexpr int smallestSnapshotWidth = 405;
-constexpr int largestSnapshotWidth = 990;
 
 /** Reads the command line (without the program name); throws a usage
     SnapshotError that says what is wrong. */
