@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Regenerate the editor's artwork and fonts into resources/, and the
-application icon into packaging/linux/.
+application icon into packaging/linux/ (and for Windows, packaging/windows/).
 
     /usr/bin/python3 tools/artwork/generate.py [--out DIR]
 
@@ -31,6 +31,7 @@ import screw  # noqa: E402
 ROOT = HERE.parent.parent
 RESOURCES = ROOT / "resources"        # compiled into the plug-in
 PACKAGING = ROOT / "packaging/linux"  # installed next to the Standalone app
+WINDOWS = ROOT / "packaging/windows"  # the installer's and uninstaller's icon
 
 # file name: (maker, folder it belongs in)
 OUTPUTS = {
@@ -41,6 +42,7 @@ OUTPUTS = {
     "new-tetris.ttf": (new_tetris.font_bytes, RESOURCES),
     "old-block.TTF": (old_block.font_bytes, RESOURCES),
     "grux.png": (icon.render, PACKAGING),
+    "grux.ico": (icon.render_windows_icon, WINDOWS),
 }
 
 
