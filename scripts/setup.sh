@@ -2,7 +2,9 @@
 # Installs what is missing, builds every format, and installs the plug-in
 # where hosts look for it (~/.vst3, ~/.lv2; the factory presets for VST3
 # hosts in ~/.vst3/presets) with the Standalone app and the command-line host
-# in ~/.local/bin. Safe to run again: only what changed is rebuilt.
+# in ~/.local/bin, as the release archive's install.sh does. Safe to run
+# again: only what changed is rebuilt, and only the files it installed are
+# replaced. packaging/linux/install.sh --uninstall removes them again.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${GRUX_BUILD_DIR:-$root/build}"
@@ -13,42 +15,23 @@ grux_install_dependencies
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release ${GRUX_CMAKE_ARGS:-}
 cmake --build "$build" --target Grux_VST3 Grux_LV2 Grux_Standalone grux-host GruxPresets
 
+# What a release's archive holds, laid out as it is there, installed by the
+# archive's own installer: it keeps the list of the files it put in place and
+# replaces or removes only those, so a preset the user saved beside the
+# factory presets survives, and factory presets a newer build no longer has
+# are deleted.
 artefacts="$build/Grux_artefacts/Release"
-install_bundle() { # source destination-folder
-    mkdir -p "$2"
-    rm -rf "$2/$(basename "$1")"
-    cp -R "$1" "$2/"
-}
-install_bundle "$artefacts/VST3/GRUX.vst3" "$HOME/.vst3"
-install_bundle "$artefacts/LV2/GRUX.lv2" "$HOME/.lv2"
-
-# The factory presets, where VST3 hosts look for a user's presets (in the
-# vendor's folder, then one named as the plug-in is); the LV2 bundle holds
-# its own. Replaced as a whole, so renamed presets do not stay.
-presets="$HOME/.vst3/presets/MOLV Audio/MOLV GRUX!"
-rm -rf "$presets"
-mkdir -p "$presets"
-cp "$build/factory-presets/"*.vstpreset "$presets/"
-
-bin="$HOME/.local/bin"
-mkdir -p "$bin"
-ln -sf "$artefacts/Standalone/GRUX" "$bin/grux"
-ln -sf "$build/tools/grux-host" "$bin/grux-host"
-
-# The packages' desktop entry and icon, the entry pointing at this build.
-share="$HOME/.local/share"
-mkdir -p "$share/applications" "$share/icons/hicolor/256x256/apps"
-sed "s|^Exec=grux$|Exec=$bin/grux|" "$root/packaging/linux/grux.desktop" >"$share/applications/grux.desktop"
-cp "$root/packaging/linux/grux.png" "$share/icons/hicolor/256x256/apps/grux.png"
+tree="$build/install-tree"
+preset_folder="MOLV Audio/MOLV GRUX!"
+rm -rf "$tree"
+mkdir -p "$tree/bin" "$tree/share/vst3/presets/$preset_folder" "$tree/share/applications" \
+    "$tree/share/icons/hicolor/256x256/apps"
+cp -R "$artefacts/VST3/GRUX.vst3" "$artefacts/LV2/GRUX.lv2" "$tree/"
+cp "$build/factory-presets/"*.vstpreset "$tree/share/vst3/presets/$preset_folder/"
+cp "$artefacts/Standalone/GRUX" "$tree/bin/grux"
+cp "$build/tools/grux-host" "$tree/bin/grux-host"
+cp "$root/packaging/linux/grux.desktop" "$tree/share/applications/"
+cp "$root/packaging/linux/grux.png" "$tree/share/icons/hicolor/256x256/apps/"
 
 echo
-echo "Installed:"
-echo "  VST3        $HOME/.vst3/GRUX.vst3"
-echo "  Presets     $presets (VST3; the LV2 bundle holds its own)"
-echo "  LV2         $HOME/.lv2/GRUX.lv2"
-echo "  Standalone  $bin/grux"
-echo "  Host tool   $bin/grux-host"
-case ":$PATH:" in
-    *":$bin:"*) ;;
-    *) echo "Add $bin to your PATH to run grux and grux-host by name." ;;
-esac
+"$root/packaging/linux/install.sh" --from "$tree"
