@@ -10,6 +10,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${GRUX_BUILD_DIR:-$root/build}"
 
 source "$root/scripts/dependencies.sh"
+source "$root/scripts/artefacts.sh"
 grux_install_dependencies
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release ${GRUX_CMAKE_ARGS:-}
@@ -20,16 +21,15 @@ cmake --build "$build" --target Grux_VST3 Grux_LV2 Grux_Standalone grux-host Gru
 # replaces or removes only those, so a preset the user saved beside the
 # factory presets survives, and factory presets a newer build no longer has
 # are deleted.
-artefacts="$build/Grux_artefacts/Release"
+grux_load_artefacts "$build"
 tree="$build/install-tree"
-preset_folder="MOLV Audio/MOLV GRUX!"
 rm -rf "$tree"
-mkdir -p "$tree/bin" "$tree/share/vst3/presets/$preset_folder" "$tree/share/applications" \
+mkdir -p "$tree/bin" "$tree/share/vst3/presets/$GRUX_PRESET_FOLDER" "$tree/share/applications" \
     "$tree/share/icons/hicolor/256x256/apps"
-cp -R "$artefacts/VST3/GRUX.vst3" "$artefacts/LV2/GRUX.lv2" "$tree/"
-cp "$build/factory-presets/"*.vstpreset "$tree/share/vst3/presets/$preset_folder/"
-cp "$artefacts/Standalone/GRUX" "$tree/bin/grux"
-cp "$build/tools/grux-host" "$tree/bin/grux-host"
+cp -R "$GRUX_VST3_BUNDLE" "$GRUX_LV2_BUNDLE" "$tree/"
+cp "$GRUX_VST3_PRESETS/"*.vstpreset "$tree/share/vst3/presets/$GRUX_PRESET_FOLDER/"
+cp "$GRUX_STANDALONE" "$tree/bin/$GRUX_PACKAGE"
+cp "$GRUX_HOST" "$tree/bin/$GRUX_PACKAGE-host"
 cp "$root/packaging/linux/grux.desktop" "$tree/share/applications/"
 cp "$root/packaging/linux/grux.png" "$tree/share/icons/hicolor/256x256/apps/"
 
