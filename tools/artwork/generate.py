@@ -22,6 +22,7 @@ sys.path.insert(0, str(HERE))
 
 import grux_sticker  # noqa: E402
 import icon  # noqa: E402
+import installer_art  # noqa: E402
 import knob  # noqa: E402
 import molv_sticker  # noqa: E402
 import new_tetris  # noqa: E402
@@ -31,7 +32,7 @@ import screw  # noqa: E402
 ROOT = HERE.parent.parent
 RESOURCES = ROOT / "resources"        # compiled into the plug-in
 PACKAGING = ROOT / "packaging/linux"  # installed next to the Standalone app
-WINDOWS = ROOT / "packaging/windows"  # the installer's and uninstaller's icon
+WINDOWS = ROOT / "packaging/windows"  # the installer's icon and side picture
 
 # file name: (maker, folder it belongs in)
 OUTPUTS = {
@@ -43,6 +44,7 @@ OUTPUTS = {
     "old-block.TTF": (old_block.font_bytes, RESOURCES),
     "grux.png": (icon.render, PACKAGING),
     "grux.ico": (icon.render_windows_icon, WINDOWS),
+    "installer-side.bmp": (installer_art.render, WINDOWS),
 }
 
 
