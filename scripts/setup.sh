@@ -4,7 +4,7 @@
 # hosts in ~/.vst3/presets) with the Standalone app and the command-line host
 # in ~/.local/bin, as the release archive's install.sh does. Safe to run
 # again: only what changed is rebuilt, and only the files it installed are
-# replaced. packaging/linux/install.sh --uninstall removes them again.
+# replaced. build/install-tree/install.sh --uninstall removes them again.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${GRUX_BUILD_DIR:-$root/build}"
@@ -32,6 +32,9 @@ cp "$GRUX_STANDALONE" "$tree/bin/$GRUX_PACKAGE"
 cp "$GRUX_HOST" "$tree/bin/$GRUX_PACKAGE-host"
 cp "$root/packaging/linux/grux.desktop" "$tree/share/applications/"
 cp "$root/packaging/linux/grux.png" "$tree/share/icons/hicolor/256x256/apps/"
+sed -e "s|@PACKAGE@|$GRUX_PACKAGE|g" -e "s|@PLUGIN_NAME@|$GRUX_PLUGIN_NAME|g" \
+    "$root/packaging/linux/install.sh" >"$tree/install.sh"
+chmod 0755 "$tree/install.sh"
 
 echo
-"$root/packaging/linux/install.sh" --from "$tree"
+"$tree/install.sh"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs MOLV GRUX! from the folder this script lies in, for yourself or,
+# Installs @PLUGIN_NAME@ from the folder this script lies in, for yourself or,
 # with --system, for every user of the machine, where hosts look for it:
 #
 #   ./install.sh                 ~/.vst3, ~/.vst3/presets, ~/.lv2, ~/.local/bin, ~/.local/share
@@ -7,13 +7,11 @@
 #                                /usr/local/lib/lv2, /usr/local/bin, /usr/local/share
 #   ./install.sh --uninstall     removes what it installed (add --system for that install)
 #
-# It keeps the list of the files it installed (share/grux/installed-files
+# It keeps the list of the files it installed (share/@PACKAGE@/installed-files
 # under ~/.local or /usr/local), and touches nothing else: installing again
 # or a newer version replaces those files and deletes the ones the new
 # version no longer has (a renamed or withdrawn factory preset); uninstalling
 # deletes exactly them. A preset you saved beside the factory presets stays.
-#
-# --from FOLDER installs from another folder laid out like this one.
 set -euo pipefail
 
 fail() {
@@ -28,16 +26,11 @@ while [ $# -gt 0 ]; do
     case "$1" in
         --system) system=true ;;
         --uninstall) uninstall=true ;;
-        --from)
-            [ $# -ge 2 ] || fail "--from needs a folder"
-            from="$(cd "$2" && pwd)" || fail "no folder '$2'"
-            shift
-            ;;
         -h | --help)
             sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "${BASH_SOURCE[0]}"
             exit 0
             ;;
-        *) fail "unknown argument '$1' (use --system, --uninstall, --from FOLDER or --help)" ;;
+        *) fail "unknown argument '$1' (use --system, --uninstall or --help)" ;;
     esac
     shift
 done
@@ -51,7 +44,7 @@ else
     bin="$HOME/.local/bin" share="$HOME/.local/share"
 fi
 roots=("$vst3" "$presets" "$lv2" "$bin" "$share")
-list="$share/grux/installed-files"
+list="$share/@PACKAGE@/installed-files"
 
 # Where a file of this folder goes; nothing for the files that stay here
 # (this script, the README, the licence, the install note).
@@ -108,7 +101,7 @@ if $uninstall; then
         [ -z "$file" ] || delete_with_empty_folders "$file"
     done
     delete_with_empty_folders "$list"
-    echo "Uninstalled MOLV GRUX!: removed the ${#previous[@]} files listed in $list; nothing else."
+    echo "Uninstalled @PLUGIN_NAME@: removed the ${#previous[@]} files listed in $list; nothing else."
     exit 0
 fi
 
@@ -123,7 +116,7 @@ while IFS= read -r -d '' relative; do
         destinations+=("$destination")
     fi
 done < <(cd "$from" && find . -mindepth 2 \( -type f -o -type l \) -print0 | LC_ALL=C sort -z)
-[ ${#destinations[@]} -gt 0 ] || fail "$from holds nothing to install (expected GRUX.vst3, GRUX.lv2, bin/ and share/)"
+[ ${#destinations[@]} -gt 0 ] || fail "$from holds nothing to install (expected the bundles, bin/ and share/)"
 
 # What the previous install had and this one has not (a renamed or withdrawn
 # factory preset) goes first.
@@ -160,12 +153,12 @@ mkdir -p "$(dirname "$list")"
 printf '%s\n' "${destinations[@]}" >"$list.installing"
 mv -f "$list.installing" "$list"
 
-echo "Installed MOLV GRUX! (${#destinations[@]} files, listed in $list):"
-echo "  VST3        $vst3/GRUX.vst3"
+echo "Installed @PLUGIN_NAME@ (${#destinations[@]} files, listed in $list):"
+echo "  VST3        $vst3/$(cd "$from" && echo *.vst3)"
 echo "  Presets     $presets/ (VST3; the LV2 bundle holds its own)"
-echo "  LV2         $lv2/GRUX.lv2"
-echo "  Programs    $bin/grux (the Standalone app), $bin/grux-host"
-echo "  Menu entry  $share/applications/grux.desktop"
+echo "  LV2         $lv2/$(cd "$from" && echo *.lv2)"
+echo "  Programs    $bin/@PACKAGE@ (the Standalone app), $bin/@PACKAGE@-host"
+echo "  Menu entry  $share/applications/@PACKAGE@.desktop"
 [ "$withdrawn" -eq 0 ] || echo "Removed $withdrawn files of the previous install that this version no longer has."
 case ":$PATH:" in
     *":$bin:"*) ;;
