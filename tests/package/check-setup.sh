@@ -49,7 +49,7 @@ for installed in .vst3/GRUX.vst3 .lv2/GRUX.lv2/manifest.ttl .local/bin/grux .loc
     [ -e "$home/$installed" ] || fail "no ~/$installed after setup.sh run again"
 done
 
-HOME="$home" "$root/packaging/linux/install.sh" --uninstall >/dev/null
+HOME="$home" "$build/install-tree/install.sh" --uninstall >/dev/null
 left="$(cd "$home" && find . -type f)"
 [ "$left" = "./.vst3/presets/MOLV Audio/MOLV GRUX!/My Own Sound.vstpreset" ] ||
     fail "uninstalling left these files (only the user's preset may stay): $left"
