@@ -1,8 +1,9 @@
 ; The Windows installer of GRUX!: a 64-bit installer that puts the VST3
 ; bundle into the 64-bit Common Files VST3 folder, where every VST3 host
 ; looks, and the factory presets into the folder for every user's VST3
-; presets (ProgramData\VST3 Presets), and registers an uninstaller under
-; Add/Remove Programs.
+; presets (ProgramData\VST3 Presets), the user manual into the program's
+; folder with a shortcut in the Start menu, and registers an uninstaller
+; under Add/Remove Programs.
 ;
 ; It keeps the list of the files it installed beside the uninstaller and
 ; touches nothing else: installing again or a newer version first deletes
@@ -11,7 +12,8 @@
 ; user saved beside the factory presets stays.
 ;
 ; Made by packaging/windows/make-installer.sh, which defines:
-;   PAYLOAD    the folder holding what is installed (GRUX.vst3, the presets' folder)
+;   PAYLOAD    the folder holding what is installed (GRUX.vst3, the presets' folder,
+;              the manual's folder Manual)
 ;   FILES      the generated list of the payload's files and where each goes
 ;   OUTFILE    the installer to write
 ; and, from what the build states:
@@ -43,8 +45,8 @@ ManifestDPIAware true
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
 BrandingText "${FULL_NAME} ${VERSION}"
-; Only the uninstaller and the list of installed files live here; the
-; plug-in goes where the format says.
+; The uninstaller, the list of installed files and the manual live here;
+; the plug-in goes where the format says.
 InstallDir "$PROGRAMFILES64\${COMPANY}\${BUNDLE}"
 ShowInstDetails show
 ShowUninstDetails show
@@ -107,7 +109,7 @@ Function WherePage
     Pop $0
     ${NSD_CreateLabel} 12u 39u -12u 10u "${PRESETS_FOLDER}"
     Pop $0
-    ${NSD_CreateLabel} 0 56u 100% 10u "The uninstaller:"
+    ${NSD_CreateLabel} 0 56u 100% 10u "The user manual (with a shortcut in the Start menu) and the uninstaller:"
     Pop $0
     ${NSD_CreateLabel} 12u 67u -12u 10u "$INSTDIR"
     Pop $0
@@ -144,6 +146,10 @@ Function ${UN}DeleteInstalledFiles
     Delete "$INSTDIR\${INSTALLED_LIST}"
     done:
 FunctionEnd
+
+; The manual's entry in every user's Start menu, under the vendor's folder.
+!define MANUAL_SHORTCUT_FOLDER "$SMPROGRAMS\${COMPANY}"
+!define MANUAL_SHORTCUT "${MANUAL_SHORTCUT_FOLDER}\${PRODUCT} manual.lnk"
 !macroend
 !insertmacro DeleteInstalledFiles ""
 !insertmacro DeleteInstalledFiles "un."
@@ -172,6 +178,9 @@ Section "GRUX!" Main
     !insertmacro GruxInstallFiles
     FileClose $R9
 
+    CreateDirectory "${MANUAL_SHORTCUT_FOLDER}"
+    CreateShortcut "${MANUAL_SHORTCUT}" "$INSTDIR\Manual\index.html"
+
     SetOutPath "$INSTDIR"
     WriteUninstaller "$INSTDIR\${UNINSTALLER}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
@@ -193,6 +202,8 @@ Section "Uninstall"
     RMDir "$COMMONFILES64\VST3"
     RMDir "$APPDATA\VST3 Presets\${COMPANY}"
     RMDir "$APPDATA\VST3 Presets"
+    Delete "${MANUAL_SHORTCUT}"
+    RMDir "${MANUAL_SHORTCUT_FOLDER}"
 
     Delete "$INSTDIR\${UNINSTALLER}"
     RMDir "$INSTDIR"

@@ -7,8 +7,9 @@
 #
 # BUILD is the Windows build folder (its grux-artefacts.sh gives the
 # identity); PAYLOAD holds the VST3 bundle (a *.vst3 folder, installed into
-# Common Files\VST3) and the presets' folder (installed into the vendor's
-# folder of VST3 presets); LICENSE is the licence text the installer shows.
+# Common Files\VST3), the presets' folder (installed into the vendor's
+# folder of VST3 presets) and the manual's (into the program's folder);
+# LICENSE is the licence text the installer shows.
 # VERSION, when given, replaces the build's (to make another version's
 # installer for a test).
 set -euo pipefail
@@ -33,11 +34,15 @@ trap 'rm -f "$list" "$log"' EXIT
 windows_path() { printf '%s' "${1//\//\\}"; }
 nsis() { local text; text="$(windows_path "$1")"; printf '%s' "${text//\$/\$\$}"; }
 
-# Where a top-level folder of the payload goes.
+# Where a top-level folder of the payload goes: the VST3 bundle where VST3
+# hosts look, the presets' folder into the vendor's folder of every user's
+# VST3 presets, anything else (the manual) into the program's own folder.
+presets="$(basename "$GRUX_PRESET_FOLDER")"
 parent_of() {
     case "$1" in
         *.vst3) echo '$COMMONFILES64\VST3' ;;
-        *) echo '$APPDATA\VST3 Presets\${COMPANY}' ;;
+        "$presets") echo '$APPDATA\VST3 Presets\${COMPANY}' ;;
+        *) echo '$INSTDIR' ;;
     esac
 }
 
@@ -69,7 +74,7 @@ parent_of() {
 
 makensis -V2 -WX -NOCD -DPAYLOAD="$payload" -DFILES="$list" -DOUTFILE="$outfile" -DLICENSE="$license" \
     -DVERSION="$version" -DPRODUCT="$GRUX_PLUGIN_NAME" -DCOMPANY="$GRUX_VENDOR" \
-    -DFULL_NAME="$GRUX_FULL_NAME" -DBUNDLE="$GRUX_BUNDLE_NAME" -DPRESETS="$(basename "$GRUX_PRESET_FOLDER")" \
+    -DFULL_NAME="$GRUX_FULL_NAME" -DBUNDLE="$GRUX_BUNDLE_NAME" -DPRESETS="$presets" \
     -DSIZE_KB="$(du -sk "$payload" | cut -f 1)" "$here/installer.nsi" >"$log" 2>&1 || {
     cat "$log" >&2
     echo "make-installer.sh: makensis failed" >&2

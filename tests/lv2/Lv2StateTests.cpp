@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <utility>
 
@@ -22,6 +24,42 @@ namespace
 std::string textOf (const Lv2TestInstance::StateProperty& property)
 {
     return { property.value.begin(), property.value.end() };
+}
+
+/** A state block in JUCE's XML block form ("VC2!", the text's length, the
+    text, a zero byte), as text in JUCE's base64 form: its size, a dot, and
+    six bits a digit, taken from the lowest bit up. */
+std::string juceBase64Block (const std::string& xml)
+{
+    std::vector<uint8_t> block { 'V', 'C', '2', '!' };
+
+    for (int i = 0; i < 4; ++i)
+        block.push_back ((uint8_t)(xml.size() >> (8 * i)));
+
+    block.insert (block.end(), xml.begin(), xml.end());
+    block.push_back (0);
+
+    static constexpr char digits[] = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+    const auto bit = [&block] (size_t i) { return i / 8 < block.size() ? (block[i / 8] >> (i % 8)) & 1 : 0; };
+    auto text = std::to_string (block.size()) + ".";
+
+    for (size_t first = 0; first < block.size() * 8; first += 6)
+    {
+        int value = 0;
+
+        for (int b = 0; b < 6; ++b)
+            value |= bit (first + (size_t)b) << b;
+
+        text += digits[value];
+    }
+
+    return text;
+}
+
+std::vector<char> fileInTestData (const std::string& name)
+{
+    std::ifstream file (std::string (GRUX_TEST_DATA) + "/" + name, std::ios::binary);
+    return { std::istreambuf_iterator<char> (file), std::istreambuf_iterator<char>() };
 }
 } // namespace
 
@@ -148,6 +186,20 @@ TEST (Lv2State, ADamagedStateIsRefusedAndChangesNothing)
         { "a size that claims 4 GB", withText ("4294967396" + digits) },
         { "no size", withText (digits.substr (1)) },
         { "the block under another type", asChunk },
+        { "found by fuzzing: text that is not UTF-8 (JUCE read past it)",
+          [&]
+          {
+              auto property = good;
+              property.value = fileInTestData ("damaged-states/lv2-string-ff-dot.txt");
+              return property;
+          }() },
+        { "longer text that is not UTF-8 (JUCE wrote past it)",
+          withText (std::string (300, '\xff') + digits) },
+        // Each parameter took the first value, a save after the host moved it
+        // kept the second, and the session reopened with that.
+        { "a block naming a parameter twice",
+          withText (juceBase64Block ("<GRUX_STATE><PARAM id=\"amount\" value=\"10.0\"/>"
+                                     "<PARAM id=\"amount\" value=\"90.0\"/></GRUX_STATE>")) },
     };
 
     for (const auto& c : cases)
@@ -159,10 +211,17 @@ TEST (Lv2State, ADamagedStateIsRefusedAndChangesNothing)
         EXPECT_EQ (textOf (plugin->saveProperties().at (0)), textOf (before.at (0)));
     }
 
-    // ...where the undamaged block restores.
+    // ...where the undamaged block restores, also written as the test writes it.
     auto plugin = instance (host);
     EXPECT_EQ (plugin->restoreProperties ({ good }), LV2_STATE_SUCCESS);
     EXPECT_EQ (textOf (plugin->saveProperties().at (0)), textOf (good));
+    EXPECT_EQ (plugin->restoreProperties ({ withText (
+                   juceBase64Block ("<GRUX_STATE><PARAM id=\"amount\" value=\"10.0\"/></GRUX_STATE>")) }),
+               LV2_STATE_SUCCESS);
+    auto reference = instance (host);
+    reference->set ("amount", 10.0f);
+    const auto input = noise (2, 4000, 31, 0.6f);
+    EXPECT_EQ (plugin->process (input, 512), reference->process (input, 512));
 }
 
 TEST (Lv2State, AProjectSavedWithVersion1_0_0ReopensWithItsValues)

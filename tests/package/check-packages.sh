@@ -11,9 +11,11 @@
 #   scratch root (dpkg --root), where its VST3 and LV2 load in its own
 #   grux-host and lv2ls finds the LV2 on the package's path alone, the
 #   factory presets lie where VST3 hosts look for every user's presets, each
-#   loading into the VST3, and the LV2 lists the same presets; purging it
-#   leaves nothing;
-# - the .tar.gz holds the same files as the .deb, the zip the Windows VST3;
+#   loading into the VST3, and the LV2 lists the same presets; the user
+#   manual lies in /usr/share/doc/grux/manual, whole, and man grux names it;
+#   purging it leaves nothing;
+# - the .tar.gz holds the same files as the .deb and the manual, the zip the
+#   Windows VST3;
 # - the .deb's grux-host renders test signals here, the references every
 #   other system must match byte for byte;
 # - on clean Debian 12 and 13 systems (debootstrap chroots from this
@@ -29,7 +31,8 @@
 #   and icon; an older version's installer, a preset the user saves, then a
 #   silent update and a reinstall that keep it and delete the withdrawn
 #   factory preset, with the module in Common Files\VST3, the factory
-#   presets in ProgramData\VST3 Presets and the uninstall key (with its
+#   presets in ProgramData\VST3 Presets, the manual in the program's folder
+#   with a shortcut in the Start menu, and the uninstall key (with its
 #   icon); grux-host.exe loading the installed module and rendering the
 #   references (with a preset too); and a silent uninstall that leaves the
 #   user's preset and nothing else, and no registry key.
@@ -57,7 +60,9 @@ host_exe="$(grux_artefact "$windows_build" GRUX_HOST)"
 
 scratch="$(mktemp -d /tmp/grux-package-check.XXXXXX)"
 export WINEPREFIX="$scratch/wine-prefix" WINEDEBUG=-all WINEARCH=win64
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko downloads, and no menu entries of the desktop's for the
+# Start menu's shortcuts (Wine's menu builder writes those into the home).
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 # Clean Debian systems, made in the background while the first checks run.
 source "$root/tests/package/debian-chroot.sh"
@@ -236,6 +241,22 @@ installed_plugins_load() {
         die "the installed LV2's description does not give version $version"
 }
 
+# The user manual where a package put it: the folder docs/manual holds, each
+# of its links and pictures resolving.
+manual_is_whole() { # folder
+    [ -f "$1/index.html" ] || die "no manual at $1"
+    diff -r "$root/docs/manual" "$1" || die "the manual at $1 differs from docs/manual (above)"
+    python3 "$root/tests/manual/check_manual.py" "$1" >"$scratch/manual-check.log" ||
+        die "the manual at $1: $(cat "$scratch/manual-check.log")"
+    echo "the manual at ${1#"$scratch/"}: $(find "$1" -type f | wc -l) files, every link and picture resolving"
+}
+
+installed_manual() {
+    local manual=/usr/share/doc/grux/manual/index.html
+    manual_is_whole "$deb_root$(dirname "$manual")"
+    zcat "$deb_root/usr/share/man/man1/grux.1.gz" | grep -qF "$manual" || die "man grux does not name $manual"
+}
+
 # The names of the presets in a folder of VST3 presets, one a line, sorted.
 preset_names() { (cd "$1" && find . -maxdepth 1 -name '*.vstpreset' -printf '%f\n' | sed 's/\.vstpreset$//' |
     LC_ALL=C sort); }
@@ -284,9 +305,12 @@ tarball_matches_deb() {
     diff -r "$deb_files/usr/lib/vst3/GRUX.vst3" "$top/GRUX.vst3"
     diff -r "$deb_files/usr/lib/lv2/GRUX.lv2" "$top/GRUX.lv2"
     diff -r "$deb_files/usr/bin" "$top/bin"
+    # All but the Debian documentation folder; the archive's manual is a
+    # folder of its own.
     for folder in "$deb_files/usr/share/"*; do
         [ "$(basename "$folder")" = doc ] || diff -r "$folder" "$top/share/$(basename "$folder")"
     done
+    manual_is_whole "$top/manual"
     for file in README.md LICENSE INSTALL.txt install.sh; do
         [ -f "$top/$file" ] || die "the archive has no $file"
     done
@@ -521,6 +545,8 @@ program_files="$WINEPREFIX/drive_c/Program Files"
 installed_module="$program_files/Common Files/VST3/GRUX.vst3/Contents/x86_64-win/GRUX.vst3"
 installed_presets="$WINEPREFIX/drive_c/ProgramData/VST3 Presets/$preset_folder"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\MOLV Audio GRUX'
+installed_manual="$program_files/MOLV Audio/GRUX/Manual"
+manual_shortcut="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/MOLV Audio/MOLV GRUX! manual.lnk"
 
 # Everything the prefix's registry holds under Software, as text in FILE.
 export_registry() { # file
@@ -569,6 +595,11 @@ windows_update_keeps_the_users_preset() {
             die "the $run changed the user's preset"
     done
     echo "presets: $(find "$installed_presets" -name '*.vstpreset' | wc -l) in C:\\ProgramData\\VST3 Presets, the user's kept, the withdrawn one deleted"
+    manual_is_whole "$installed_manual"
+    [ -f "$manual_shortcut" ] || die "no shortcut to the manual in the Start menu: ${manual_shortcut#"$WINEPREFIX/"}"
+    # The target's path, as the shortcut stores it for Windows' ANSI programs.
+    grep -qF 'C:\Program Files\MOLV Audio\GRUX\Manual\index.html' <<<"$(strings -a "$manual_shortcut")" ||
+        die "the Start menu's shortcut does not open the installed manual"
     wine reg query "$uninstall_key" | tr -d '\r' | tr -s ' ' | sed 's/^ //' | tee "$scratch/key.txt"
     for value in "DisplayName REG_SZ MOLV GRUX!" "DisplayVersion REG_SZ $version" "Publisher REG_SZ MOLV Audio" \
         'UninstallString REG_SZ "C:\Program Files\MOLV Audio\GRUX\Uninstall GRUX.exe"' "EstimatedSize REG_DWORD 0x" \
@@ -643,8 +674,9 @@ check "the .deb installs into an empty root, every library found" deb_installs
 check "the installed VST3 and LV2 load in the installed grux-host" installed_plugins_load
 check "lv2ls finds the LV2 on the package's path alone" lv2ls_finds_the_package
 check "the factory presets: where VST3 hosts look, loading; the LV2 lists them" installed_presets_load
+check "the user manual in /usr/share/doc/grux/manual, named by man grux" installed_manual
 check "purging the .deb leaves nothing" deb_purges
-check "the .tar.gz holds the .deb's files, an install note and install.sh" tarball_matches_deb
+check "the .tar.gz holds the .deb's files, the manual, an install note and install.sh" tarball_matches_deb
 check "the zip holds the Windows VST3" zip_holds_the_windows_vst3
 check "the .deb's grux-host renders the references here" make_references
 for suite in "${suites[@]}"; do
@@ -656,7 +688,7 @@ for suite in "${suites[@]}"; do
 done
 check "the installer carries version information and the icon like the module's" installer_version_information
 if [ -x "$wine_dir/wine64" ] && [ -f "$host_exe" ]; then
-    check "Windows: an older version, the user's preset, then a silent update and a reinstall keep it; module, presets, uninstall key with its icon" \
+    check "Windows: an older version, the user's preset, then a silent update and a reinstall keep it; module, presets, the manual with a Start menu shortcut, uninstall key with its icon" \
         windows_update_keeps_the_users_preset
     check "Windows: grux-host.exe loads the installed module, renders equal the Linux .deb's" \
         installed_module_renders_as_on_linux
