@@ -41,6 +41,9 @@ ManifestDPIAware true
 !define INSTALLED_LIST "installed-files.txt"
 !define VST3_FOLDER "$COMMONFILES64\VST3\${BUNDLE}.vst3"
 !define PRESETS_FOLDER "$APPDATA\VST3 Presets\${COMPANY}\${PRESETS}"
+; The manual's entry in every user's Start menu, under the vendor's folder.
+!define MANUAL_SHORTCUT_FOLDER "$SMPROGRAMS\${COMPANY}"
+!define MANUAL_SHORTCUT "${MANUAL_SHORTCUT_FOLDER}\${PRODUCT} manual.lnk"
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -146,10 +149,6 @@ Function ${UN}DeleteInstalledFiles
     Delete "$INSTDIR\${INSTALLED_LIST}"
     done:
 FunctionEnd
-
-; The manual's entry in every user's Start menu, under the vendor's folder.
-!define MANUAL_SHORTCUT_FOLDER "$SMPROGRAMS\${COMPANY}"
-!define MANUAL_SHORTCUT "${MANUAL_SHORTCUT_FOLDER}\${PRODUCT} manual.lnk"
 !macroend
 !insertmacro DeleteInstalledFiles ""
 !insertmacro DeleteInstalledFiles "un."
