@@ -23,11 +23,13 @@ def cell(text):
     return html.escape(UNIT.sub("\u00a0\\1", text))
 
 
-def html_table(readme_table, header, rows, caption=None):
+def html_table(readme_table, header, rows, caption=None, kind=None):
     """A table; readme_table names the README's table that gives the same
-    numbers (its first header cells), which the manual's check compares."""
+    numbers (its first header cells), which the manual's check compares;
+    kind, a class for the page's style."""
     mirrored = f' data-readme="{html.escape(readme_table)}"' if readme_table else ""
-    lines = [f'<div class="table"><table{mirrored}>']
+    styled = f' class="{kind}"' if kind else ""
+    lines = [f'<div class="table"><table{mirrored}{styled}>']
     if caption:
         lines.append(f"<caption>{html.escape(caption)}</caption>")
     lines.append("<thead><tr>" + "".join(f'<th scope="col">{html.escape(h)}</th>' for h in header) + "</tr></thead>")
@@ -46,7 +48,7 @@ def preset_settings(preset_table):
             for name, purpose, v in measure_presets.read_table(preset_table)]
     header = ["preset", "what it is for", "mode", "amount", "up / down", "gains low / mid / high", "crossovers",
               "bitcrush", "output"]
-    return html_table("preset | what it is for", header, rows)
+    return html_table("preset | what it is for", header, rows, kind="described")
 
 
 def preset_effects(table):
