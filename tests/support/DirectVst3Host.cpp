@@ -5,6 +5,7 @@
 #include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <public.sdk/source/vst/vstpresetfile.h>
 
 #include <algorithm>
 #include <cstring>
@@ -236,6 +237,12 @@ void DirectVst3Plugin::loadComponentState (const Bytes& bytes, StreamShape shape
 {
     setComponentState (bytes, shape);
     setControllerComponentState (bytes, shape);
+}
+
+bool DirectVst3Plugin::loadPresetFile (const Bytes& file)
+{
+    BytesStream stream (file, {});
+    return Vst::PresetFile::loadPreset (&stream, FUID::fromTUID (componentClass), component, controller);
 }
 
 std::optional<Bytes> DirectVst3Plugin::componentState()
