@@ -47,7 +47,9 @@ public:
     {
         const auto available = bytes.size() - std::min (position, bytes.size());
         const auto count = std::min ({ (size_t)std::max (numBytes, 0), available, shape.largestRead });
-        std::memcpy (buffer, bytes.data() + position, count);
+        if (count > 0)
+            std::memcpy (buffer, bytes.data() + position, count);
+
         position += count;
 
         if (numBytesRead != nullptr)
@@ -63,7 +65,10 @@ public:
 
         const auto* from = static_cast<const uint8_t*> (buffer);
         bytes.resize (std::max (bytes.size(), position + (size_t)numBytes));
-        std::copy (from, from + numBytes, bytes.begin() + (long)position);
+
+        if (numBytes > 0)
+            std::copy (from, from + numBytes, bytes.begin() + (long)position);
+
         position += (size_t)numBytes;
 
         if (numBytesWritten != nullptr)
