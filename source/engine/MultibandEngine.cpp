@@ -132,20 +132,35 @@ void MultibandEngine::startGlideIfCrossoversMoved (const EngineSettings& setting
     if (settings.lowCrossover == lowCrossoverHz && settings.highCrossover == highCrossoverHz)
         return;
 
-    // Both sets are redesigned even if only one frequency moved; the glide
-    // always starts from the coefficients in use, so a change during a glide
-    // continues from wherever the previous one had got to.
+    // Only a moved frequency needs a new design: the other target is already
+    // the design for its frequency (a pure function of it). Both sets glide
+    // from the coefficients in use, so a change during a glide continues
+    // from wherever the previous one had got to.
+    if (settings.lowCrossover != lowCrossoverHz)
+        designLowPass (targetCoeffs[0], sampleRate, settings.lowCrossover);
+
+    if (settings.highCrossover != highCrossoverHz)
+        designLowPass (targetCoeffs[1], sampleRate, settings.highCrossover);
+
     lowCrossoverHz = settings.lowCrossover;
     highCrossoverHz = settings.highCrossover;
-    designLowPass (targetCoeffs[0], sampleRate, lowCrossoverHz);
-    designLowPass (targetCoeffs[1], sampleRate, highCrossoverHz);
 
     glideSamplesLeft = std::max (1, static_cast<int> (sampleRate * glideSeconds));
     const auto steps = static_cast<float> (glideSamplesLeft);
 
     for (size_t set = 0; set < coeffs.size(); ++set)
+    {
+        // A set whose every step is zero and which sits on its target keeps
+        // the values of its coefficients through the whole glide.
+        setMoves[set] = false;
+
         for (size_t i = 0; i < coeffs[set].size(); ++i)
+        {
             coeffSteps[set][i] = (targetCoeffs[set][i] - coeffs[set][i]) / steps;
+            setMoves[set] =
+                setMoves[set] || coeffSteps[set][i] != 0.0f || targetCoeffs[set][i] != coeffs[set][i];
+        }
+    }
 }
 
 void MultibandEngine::process (juce::AudioBuffer<float>& buffer) noexcept
@@ -164,23 +179,49 @@ void MultibandEngine::process (juce::AudioBuffer<float>& buffer) noexcept
     const auto numChannels = std::min (buffer.getNumChannels(), maxChannels);
     auto* const* channels = numChannels > 0 ? buffer.getArrayOfWritePointers() : nullptr;
 
-    // The plain path computes the dynamics one value at a time; both faster
-    // paths use four lanes for them and differ in the crossover's width.
-    if (simdPath == SimdPath::plain)
-        processChannelsFor<lanes::PlainIsa> (channels, numChannels, numSamples);
-    else
-        processChannelsFor<lanes::FourLaneIsa> (channels, numChannels, numSamples);
+    processChannels (channels, numChannels, numSamples);
 }
 
-template <typename Isa>
-void MultibandEngine::layOutGlidingKernels (int length) noexcept
+template <int numChannels>
+void MultibandEngine::filterGlidingRun (int length, crossover_kernels::RunOutput* filtered) noexcept
 {
-    for (size_t set = 0; set < coeffs.size(); ++set)
-        crossover_kernels::layOutGlide<Isa> (coeffs[set].data(), coeffSteps[set].data(),
-                                             targetCoeffs[set].data(), laneKernels[set].data(), length,
-                                             glideSamplesLeft);
+    // A glide in which neither set moves changes nothing but its count.
+    if (setMoves[0] || setMoves[1])
+    {
+        const float* histories[maxChannels] {};
+
+        for (int c = 0; c < numChannels; ++c)
+            histories[c] = delayLines[(size_t)c].data() + ((writeIndex - 2 * lowPassCentreTap) & ringMask);
+
+        crossover_kernels::Glide glide { { coeffs[0].data(), coeffs[1].data() },
+                                         { coeffSteps[0].data(), coeffSteps[1].data() },
+                                         { targetCoeffs[0].data(), targetCoeffs[1].data() },
+                                         { setMoves[0], setMoves[1] },
+                                         glideSamplesLeft,
+                                         length,
+                                         glideStretches.data(),
+                                         glideCentres.data() };
+        kernels.gliding (histories, numChannels, glide, filtered);
+    }
+    else
+    {
+        filterRestingRun<numChannels> (filtered);
+    }
 
     glideSamplesLeft = std::max (0, glideSamplesLeft - length);
+
+    // The glide ends exactly on the designs; a set at rest already holds
+    // their values.
+    if (glideSamplesLeft == 0)
+        coeffs = targetCoeffs;
+}
+
+template <int numChannels>
+void MultibandEngine::filterRestingRun (crossover_kernels::RunOutput* filtered) noexcept
+{
+    for (int c = 0; c < numChannels; ++c)
+        kernels.shared (delayLines[(size_t)c].data() + ((writeIndex - 2 * lowPassCentreTap) & ringMask),
+                        coeffs[0].data(), coeffs[1].data(), filtered[c].lowPassLow, filtered[c].lowPassHigh);
 }
 
 template <int numChannels>
@@ -203,7 +244,7 @@ void MultibandEngine::writeRun (float* const* channels, int start, int length) n
     }
 }
 
-template <int numChannels, typename Isa>
+template <int numChannels>
 void MultibandEngine::processChannels (float* const* channels, int numSamples) noexcept
 {
     crossover_kernels::RunOutput filtered[maxChannels];
@@ -216,23 +257,10 @@ void MultibandEngine::processChannels (float* const* channels, int numSamples) n
         // While the coefficients glide they change at every sample, so each
         // sample of the run gets kernels of its own. Lanes past the end of a
         // short run compute from older samples and are never read.
-        const auto gliding = glideSamplesLeft > 0;
-
-        if (gliding)
-            layOutGlidingKernels<Isa> (length);
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const auto* history =
-                delayLines[(size_t)c].data() + ((writeIndex - 2 * lowPassCentreTap) & ringMask);
-
-            if (gliding)
-                kernels.perLane (history, laneKernels[0].data(), laneKernels[1].data(),
-                                 filtered[c].lowPassLow, filtered[c].lowPassHigh);
-            else
-                kernels.shared (history, coeffs[0].data(), coeffs[1].data(), filtered[c].lowPassLow,
-                                filtered[c].lowPassHigh);
-        }
+        if (glideSamplesLeft > 0)
+            filterGlidingRun<numChannels> (length, filtered);
+        else
+            filterRestingRun<numChannels> (filtered);
 
         finishRun<numChannels> (channels, start, length, filtered);
         start += length;
@@ -374,19 +402,18 @@ void MultibandEngine::finishRun (float* const* channels, int start, int length,
     writeIndex = (writeIndex + length) & ringMask;
 }
 
-template <typename Isa>
-void MultibandEngine::processChannelsFor (float* const* channels, int numChannels, int numSamples) noexcept
+void MultibandEngine::processChannels (float* const* channels, int numChannels, int numSamples) noexcept
 {
     switch (numChannels)
     {
         case 0:
-            processChannels<0, Isa> (channels, numSamples);
+            processChannels<0> (channels, numSamples);
             break;
         case 1:
-            processChannels<1, Isa> (channels, numSamples);
+            processChannels<1> (channels, numSamples);
             break;
         default:
-            processChannels<2, Isa> (channels, numSamples);
+            processChannels<2> (channels, numSamples);
             break;
     }
 }

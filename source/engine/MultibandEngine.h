@@ -70,20 +70,22 @@ private:
     static constexpr int ringMask = ringSize - 1;
     static constexpr int runLength = maxRunLength;
 
-    template <typename Isa>
-    void processChannelsFor (float* const* channels, int numChannels, int numSamples) noexcept;
+    void processChannels (float* const* channels, int numChannels, int numSamples) noexcept;
 
-    template <int numChannels, typename Isa>
+    template <int numChannels>
     void processChannels (float* const* channels, int numSamples) noexcept;
 
     /** Writes a run of input samples into the delay lines. */
     template <int numChannels>
     void writeRun (float* const* channels, int start, int length) noexcept;
 
-    /** Steps the glide once per sample of a run and lays each sample's
-        coefficients out as the lanes of `laneKernels`. */
-    template <typename Isa>
-    void layOutGlidingKernels (int length) noexcept;
+    /** Both filters for every channel through a run of a coefficient glide. */
+    template <int numChannels>
+    void filterGlidingRun (int length, crossover_kernels::RunOutput* filtered) noexcept;
+
+    /** Both filters for every channel through a run, the coefficients at rest. */
+    template <int numChannels>
+    void filterRestingRun (crossover_kernels::RunOutput* filtered) noexcept;
 
     /** Everything after the crossover for a run of samples. */
     template <int numChannels>
@@ -132,12 +134,14 @@ private:
     std::array<LowPassKernel, 2> coeffs {};
     std::array<LowPassKernel, 2> targetCoeffs {};
     std::array<LowPassKernel, 2> coeffSteps {};
+    std::array<bool, 2> setMoves {}; // whether a set's coefficients change in the glide at all
     // Each sample is written twice, half a buffer apart, so that any run's
     // history can be read in one piece.
     std::array<std::array<float, 2 * ringSize>, maxChannels> delayLines {};
     // While the coefficients glide, each sample of a run has kernels of its
-    // own: tap m of lane k at [m * runLength + k].
-    std::array<std::array<float, (size_t)(lowPassCentreTap + 1) * runLength>, 2> laneKernels {};
+    // own, laid out a stretch of taps at a time.
+    std::array<crossover_kernels::GlideStretch, 2> glideStretches {};
+    std::array<float, 2 * maxRunLength> glideCentres {};
     std::array<float, maxChannels> heldSamples {};
     // One per ramped setting, in the order of ramped_settings::all.
     std::array<SettingRamp, ramped_settings::all.size()> ramps;
