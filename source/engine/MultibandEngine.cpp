@@ -365,17 +365,19 @@ void MultibandEngine::finishRun (float* const* channels, int start, int length,
 {
     // The settings of each sample.
     auto& dynamics = afterCrossover.dynamics;
-    float crush[runLength], outputGain[runLength], modes[runLength];
+    auto& crush = runSettings.crush;
+    auto& outputGain = runSettings.outputGain;
+    const auto crusherOff = ramps[bitcrushRamp].restsAt (0.0f); // through the whole run
     ramps[amountRamp].fill (afterCrossover.amount, length);
     ramps[bitcrushRamp].fill (crush, length);
     ramps[outputRamp].fill (outputGain, length);
     ramps[upRamp].fill (dynamics.upAmount, length);
     ramps[downRamp].fill (dynamics.downAmount, length);
-    ramps[modeRamp].fill (modes, length);
+    ramps[modeRamp].fill (runSettings.modes, length);
     ramps[lowGainRamp].fill (dynamics.bandGains[0], length);
     ramps[midGainRamp].fill (dynamics.bandGains[1], length);
     ramps[highGainRamp].fill (dynamics.bandGains[2], length);
-    followMode (modes, length);
+    followMode (runSettings.modes, length);
 
     // The dry signal lies in one piece: each sample is written twice, half
     // a buffer apart.
@@ -386,7 +388,7 @@ void MultibandEngine::finishRun (float* const* channels, int start, int length,
 
     afterCrossoverStage (bandState, smoothing, afterCrossover, numChannels, length);
 
-    if (std::any_of (crush, crush + length, [] (float c) { return c > 0.0f; }))
+    if (!crusherOff && std::any_of (crush, crush + length, [] (float c) { return c > 0.0f; }))
     {
         crushRun<numChannels> (channels, start, length, crush, outputGain);
     }

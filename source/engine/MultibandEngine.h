@@ -143,6 +143,10 @@ private:
     std::array<crossover_kernels::GlideStretch, 2> glideStretches {};
     std::array<float, 2 * maxRunLength> glideCentres {};
     std::array<float, maxChannels> heldSamples {};
+    struct
+    {
+        float crush[runLength] {}, outputGain[runLength] {}, modes[runLength] {};
+    } runSettings; // the settings of each sample of a run that afterCrossover does not hold
     // One per ramped setting, in the order of ramped_settings::all.
     std::array<SettingRamp, ramped_settings::all.size()> ramps;
 };
