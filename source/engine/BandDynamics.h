@@ -113,7 +113,8 @@ struct Run
     alignas (32) float upAmount[maxRunLength] {};
     alignas (32) float downAmount[maxRunLength] {};
     GainComputers computers;
-    alignas (32) float gains[numBands][maxRunLength] {}; // out: each band's linear gain
+    alignas (32) float gains[numBands][maxRunLength] {};  // out: each band's linear gain
+    alignas (32) float levels[numBands][maxRunLength] {}; // between the stages: each band's level in dB
 
     // Between the stages, sample by sample: four lanes for the detector,
     // eight for the smoothers (the boost, then the negated cut).
@@ -364,14 +365,27 @@ GRUX_ALWAYS_INLINE void storeGains (Run& run, int k, const typename Isa::F (&dyn
         Isa::store (run.gains[b] + k, Isa::mul (dynamicGains[b], Isa::load (run.bandGains[b] + k)));
 }
 
-/** The levels and the targets of the samples from `levelsAt`, and the gains
-    of those from `gainsAt` (either may be missing: -1), `Isa::width` samples
-    of the three bands each: the logarithms and the exponentials go side by
-    side. */
+/** One pipeline step's straight-line work: the levels of the samples from
+    `levelsAt`, the targets of those from `targetsAt` (from levels found a
+    step before) and the gains of those from `gainsAt`, `Isa::width` samples
+    of the three bands each, any of them missing (-1). The three are
+    independent of each other; the logarithms and the exponentials go side
+    by side. */
 template <typename Isa>
-GRUX_ALWAYS_INLINE void findTargetsAndGains (Run& run, int levelsAt, int gainsAt) noexcept
+GRUX_ALWAYS_INLINE void pipelineWork (Run& run, int levelsAt, int targetsAt, int gainsAt) noexcept
 {
-    typename Isa::F levels[numBands], changes[numBands];
+    using F = typename Isa::F;
+    F levels[numBands], changes[numBands];
+
+    if (targetsAt >= 0)
+    {
+        F found[numBands];
+
+        for (int b = 0; b < numBands; ++b)
+            found[b] = Isa::load (run.levels[b] + targetsAt);
+
+        storeTargets<Isa> (run, targetsAt, found);
+    }
 
     if (levelsAt >= 0)
         loadRows<Isa> (run.envelopeRows[levelsAt], levels[0], levels[1], levels[2]);
@@ -387,7 +401,8 @@ GRUX_ALWAYS_INLINE void findTargetsAndGains (Run& run, int levelsAt, int gainsAt
         decibel_math::sideBySide<decibel_math::GainFromDecibels<Isa>> (changes);
 
     if (levelsAt >= 0)
-        storeTargets<Isa> (run, levelsAt, levels);
+        for (int b = 0; b < numBands; ++b)
+            Isa::store (run.levels[b] + levelsAt, levels[b]);
 
     if (gainsAt >= 0)
         storeGains<Isa> (run, gainsAt, changes);
@@ -397,12 +412,12 @@ GRUX_ALWAYS_INLINE void findTargetsAndGains (Run& run, int levelsAt, int gainsAt
     linear gain: its gain change times the band's own gain. Every value is
     computed exactly as it would be alone.
 
-    Each group of `Isa::width` samples passes four stages: the detector, the
-    levels and the gain computers' targets, the smoothers, and the gains.
-    They run as a pipeline, each stage on another group: the detector's and
-    the smoothers' chains of dependent steps run side by side, and so do the
-    logarithms of one group and the exponentials of another, and the
-    processor overlaps all of them. */
+    Each group of `Isa::width` samples passes five stages: the detector, the
+    levels, the gain computers' targets, the smoothers, and the gains. They
+    run as a pipeline, each stage on another group: the detector's and the
+    smoothers' chains of dependent steps run side by side, and so does the
+    straight-line work of the other three stages, which depends on nothing
+    else of the same step, so the processor overlaps all of it. */
 template <typename Isa>
 void advanceRun (State& state, const Smoothing& smoothing, Run& run, int length) noexcept
 {
@@ -420,12 +435,13 @@ void advanceRun (State& state, const Smoothing& smoothing, Run& run, int length)
 
     Recursions<Isa> recursions (state, smoothing);
 
-    for (int group = 0; group < groups + 3; ++group)
+    for (int step = 0; step < groups + 4; ++step)
     {
-        const auto detected = group, targeted = group - 1, smoothed = group - 2, gained = group - 3;
+        const auto detected = step, levelled = step - 1, targeted = step - 2, smoothed = step - 3,
+                   gained = step - 4;
         recursions.detectAndSmooth (run, detected * width, samplesIn (detected), smoothed * width,
                                     samplesIn (smoothed));
-        findTargetsAndGains<Isa> (run, firstOf (targeted), firstOf (gained));
+        pipelineWork<Isa> (run, firstOf (levelled), firstOf (targeted), firstOf (gained));
     }
 
     recursions.storeTo (state);
