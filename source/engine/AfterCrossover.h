@@ -22,6 +22,12 @@ struct Run
     alignas (32) float amount[maxRunLength] {};             // each sample's `amount`
     band_dynamics::Run dynamics;
     alignas (32) float blended[maxChannels][maxRunLength] {}; // out, before the bitcrusher
+
+    // Where nothing in the run is crushed: each sample's output gain, and
+    // where the blend times that gain goes (a run's length of each channel)
+    // instead of `blended`.
+    const float* outputGain = nullptr;
+    float* output[maxChannels] {};
 };
 
 namespace detail
@@ -82,10 +88,21 @@ namespace detail
         Isa::store (peaks[2] + k, high);
     }
 
+    /** The first `count` lanes of a vector (fewer than all). */
+    template <typename Isa>
+    GRUX_ALWAYS_INLINE void storePart (float* p, typename Isa::F x, int count) noexcept
+    {
+        alignas (32) float lanes[Isa::width];
+        Isa::store (lanes, x);
+
+        for (int i = 0; i < count; ++i)
+            p[i] = lanes[i];
+    }
+
     /** Since low + mid + high == dry, this blends the delayed dry signal
         (amount 0) with the processed bands (amount 1). */
     template <typename Isa>
-    GRUX_ALWAYS_INLINE void blend (Run& run, int c, int k) noexcept
+    GRUX_ALWAYS_INLINE void blend (Run& run, int c, int k, int length) noexcept
     {
         const Bands<Isa> bands (run, c, k);
         const auto& gains = run.dynamics.gains;
@@ -97,11 +114,18 @@ namespace detail
         auto y = Isa::add (weighted (bands.low, gains[0]), bands.dry);
         y = Isa::add (y, weighted (bands.mid, gains[1]));
         y = Isa::add (y, weighted (bands.high, gains[2]));
-        Isa::store (run.blended[c] + k, y);
+
+        if (run.outputGain == nullptr)
+            Isa::store (run.blended[c] + k, y);
+        else if (k + Isa::width <= length)
+            Isa::store (run.output[c] + k, Isa::mul (y, Isa::load (run.outputGain + k)));
+        else
+            storePart<Isa> (run.output[c] + k, Isa::mul (y, Isa::load (run.outputGain + k)), length - k);
     }
 } // namespace detail
 
-/** Advances the band dynamics through a run and blends each channel's bands. */
+/** Advances the band dynamics through a run and blends each channel's bands:
+    into `blended`, or, with an output gain, times that gain into `output`. */
 template <typename Isa>
 void process (band_dynamics::State& state, const band_dynamics::Smoothing& smoothing, Run& run,
               int numChannels, int length) noexcept
@@ -116,7 +140,7 @@ void process (band_dynamics::State& state, const band_dynamics::Smoothing& smoot
 
     for (int c = 0; c < numChannels; ++c)
         for (int k = 0; k < end; k += width)
-            detail::blend<Isa> (run, c, k);
+            detail::blend<Isa> (run, c, k, length);
 }
 
 using Function = void (*) (band_dynamics::State&, const band_dynamics::Smoothing&, Run&, int numChannels,

@@ -14,20 +14,6 @@ constexpr int characterUpdateInterval = 8;
 constexpr double rampSeconds = 0.03;
 constexpr double glideSeconds = 0.025;
 
-// Far beyond any real signal (300 dB over full scale), yet small enough
-// that no gain the engine can apply overflows a float.
-constexpr float maxInputMagnitude = 1.0e15f;
-
-float finiteOrZero (float x) noexcept
-{
-    return std::isfinite (x) ? x : 0.0f;
-}
-
-float sanitisedInput (float x) noexcept
-{
-    return std::clamp (finiteOrZero (x), -maxInputMagnitude, maxInputMagnitude);
-}
-
 // Where each setting's ramp sits among the ramps.
 constexpr auto amountRamp = ramped_settings::indexOf (&EngineSettings::amount);
 constexpr auto bitcrushRamp = ramped_settings::indexOf (&EngineSettings::bitcrush);
@@ -58,14 +44,17 @@ void MultibandEngine::setSimdPath (SimdPath path) noexcept
         case SimdPath::plain:
             kernels = crossover_kernels::kernelsFor<lanes::PlainIsa, 4, 16>();
             afterCrossoverStage = after_crossover::functionFor<lanes::PlainIsa>();
+            inputStage = run_input::functionFor<lanes::PlainIsa>();
             break;
         case SimdPath::fourLanes:
             kernels = crossover_kernels::kernelsFor<lanes::FourLaneIsa, 4, 16>();
             afterCrossoverStage = after_crossover::functionFor<lanes::FourLaneIsa>();
+            inputStage = run_input::functionFor<lanes::FourLaneIsa>();
             break;
         case SimdPath::avx2:
             kernels = crossover_kernels::avx2Kernels();
             afterCrossoverStage = after_crossover::avx2Function();
+            inputStage = run_input::avx2Function();
             break;
     }
 }
@@ -236,11 +225,8 @@ void MultibandEngine::writeRun (float* const* channels, int start, int length) n
         auto* line = delayLines[(size_t)c].data();
         const auto* input = channels[c] + start;
 
-        for (int k = 0; k < first; ++k)
-            line[writeIndex + k] = line[writeIndex + k + ringSize] = sanitisedInput (input[k]);
-
-        for (int k = first; k < length; ++k)
-            line[k - first] = line[k - first + ringSize] = sanitisedInput (input[k]);
+        inputStage (input, line + writeIndex, line + writeIndex + ringSize, first);
+        inputStage (input + first, line, line + ringSize, length - first);
     }
 }
 
@@ -386,20 +372,20 @@ void MultibandEngine::finishRun (float* const* channels, int start, int length,
     for (int c = 0; c < numChannels; ++c)
         afterCrossover.delayed[c] = delayLines[(size_t)c].data() + writeIndex + ringSize - lowPassCentreTap;
 
+    // Where nothing is crushed, the stage writes the output itself.
+    const auto crushing =
+        !crusherOff && std::any_of (crush, crush + length, [] (float c) { return c > 0.0f; });
+    afterCrossover.outputGain = crushing ? nullptr : outputGain;
+
+    for (int c = 0; c < numChannels; ++c)
+        afterCrossover.output[c] = channels[c] + start;
+
     afterCrossoverStage (bandState, smoothing, afterCrossover, numChannels, length);
 
-    if (!crusherOff && std::any_of (crush, crush + length, [] (float c) { return c > 0.0f; }))
-    {
+    if (crushing)
         crushRun<numChannels> (channels, start, length, crush, outputGain);
-    }
     else
-    {
         advanceIdleCrusher (length);
-
-        for (int c = 0; c < numChannels; ++c)
-            for (int k = 0; k < length; ++k)
-                channels[c][start + k] = afterCrossover.blended[c][k] * outputGain[k];
-    }
 
     writeIndex = (writeIndex + length) & ringMask;
 }

@@ -7,6 +7,7 @@
 #include "EngineSettings.h"
 #include "LowPassDesign.h"
 #include "RampedSettings.h"
+#include "RunInput.h"
 #include "RunLength.h"
 #include "SettingRamp.h"
 #include "SimdPath.h"
@@ -111,6 +112,7 @@ private:
     SimdPath simdPath = SimdPath::plain;
     crossover_kernels::Kernels kernels {};
     after_crossover::Function afterCrossoverStage = nullptr;
+    run_input::Function inputStage = nullptr;
     int32_t writeIndex = 0;
     int32_t glideSamplesLeft = 0;
     int32_t characterCounter = 0;
