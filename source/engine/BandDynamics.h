@@ -22,6 +22,7 @@
 #include "RunLength.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace band_dynamics
 {
@@ -168,16 +169,28 @@ GRUX_ALWAYS_INLINE void loadRows (const float* rows, typename Isa::F& band0, typ
     18 dB apart, so the knees' halves must stay below 9 dB. */
 inline constexpr float widestKneeWithOneCurve = 17.0f;
 
+/** Below this width a knee is hard. */
+inline constexpr float narrowestSoftKnee = 0.001f;
+
+/** The knees of a group of samples: all hard, all soft and no wider than
+    `widestKneeWithOneCurve`, or anything else. */
+enum class Knees
+{
+    hard,
+    soft,
+    any
+};
+
 /** The gain computers' targets for `Isa::width` samples of band b from
     their levels in dB: the boost and the negated cut.
 
     Three quotients are in play: the fade-out of the upward part between -90
     and -75 dB and the curve of each soft knee. Each is used only where the
-    level lies within its own range, and with knees no wider than
-    `widestKneeWithOneCurve` those ranges never meet, so with `oneDivision`
-    a single division gives every value the one quotient it uses, from the
-    same operands as its own division would. */
-template <typename Isa, bool oneDivision>
+    level lies within its own range, and with soft knees no wider than
+    `widestKneeWithOneCurve` those ranges never meet, so a single division
+    gives every value the one quotient it uses, from the same operands as its
+    own division would; hard knees use no curve at all. */
+template <typename Isa, Knees knees>
 GRUX_ALWAYS_INLINE void computeTargets (const GainComputers& computers, int b, int k, typename Isa::F level,
                                         typename Isa::F& boostTarget,
                                         typename Isa::F& negatedCutTarget) noexcept
@@ -195,7 +208,7 @@ GRUX_ALWAYS_INLINE void computeTargets (const GainComputers& computers, int b, i
     const F downT = Isa::add (over, halfKnee);
     F fade, upCurve, downCurve;
 
-    if constexpr (oneDivision)
+    if constexpr (knees == Knees::soft)
     {
         const auto fading = Isa::bitAnd (Isa::greater (fadeSum, zero), Isa::greater (fadeSpan, fadeSum));
         const auto upKnee =
@@ -211,18 +224,30 @@ GRUX_ALWAYS_INLINE void computeTargets (const GainComputers& computers, int b, i
     else
     {
         fade = Isa::div (fadeSum, fadeSpan);
-        upCurve = Isa::div (Isa::mul (upT, upT), twiceKnee);
-        downCurve = Isa::div (Isa::mul (downT, downT), twiceKnee);
+
+        if constexpr (knees == Knees::any)
+        {
+            upCurve = Isa::div (Isa::mul (upT, upT), twiceKnee);
+            downCurve = Isa::div (Isa::mul (downT, downT), twiceKnee);
+        }
     }
 
     // The soft knee of width `knee` applied to how far a level is past a
-    // threshold; below a width of 0.001 dB the knee is hard.
-    const auto hardKnee = Isa::greater (Isa::fill (0.001f), knee);
+    // threshold; a hard knee lets through what lies past the threshold.
     const auto pastKnee = [&] (F past, F curve)
     {
+        const F pastHard = Isa::max (past, zero);
+
+        if constexpr (knees == Knees::hard)
+            return pastHard;
+
         const F aboveKnee = Isa::select (Isa::greaterOrEqual (past, halfKnee), past, curve);
         const F soft = Isa::select (Isa::greaterOrEqual (Isa::sub (zero, halfKnee), past), zero, aboveKnee);
-        return Isa::select (hardKnee, Isa::max (past, zero), soft);
+
+        if constexpr (knees == Knees::soft)
+            return soft;
+
+        return Isa::select (Isa::greater (Isa::fill (narrowestSoftKnee), knee), pastHard, soft);
     };
 
     // Upward compression fades out between -75 and -90 dB, so that silence
@@ -326,14 +351,22 @@ template <typename Isa>
 GRUX_ALWAYS_INLINE void storeTargets (Run& run, int k, const typename Isa::F (&levels)[numBands]) noexcept
 {
     typename Isa::F boostTargets[numBands], negatedCutTargets[numBands];
+    const auto knee = Isa::load (run.computers.kneeDb + k);
+    const auto hard = Isa::greater (Isa::fill (narrowestSoftKnee), knee);
+    const auto forEachBand = [&] (auto knees)
+    {
+        for (int b = 0; b < numBands; ++b)
+            computeTargets<Isa, decltype (knees)::value> (run.computers, b, k, levels[b], boostTargets[b],
+                                                          negatedCutTargets[b]);
+    };
 
-    if (Isa::all (Isa::greater (Isa::fill (widestKneeWithOneCurve), Isa::load (run.computers.kneeDb + k))))
-        for (int b = 0; b < numBands; ++b)
-            computeTargets<Isa, true> (run.computers, b, k, levels[b], boostTargets[b], negatedCutTargets[b]);
+    if (Isa::all (hard))
+        forEachBand (std::integral_constant<Knees, Knees::hard> {});
+    else if (Isa::all (Isa::bitAnd (Isa::greaterOrEqual (knee, Isa::fill (narrowestSoftKnee)),
+                                    Isa::greater (Isa::fill (widestKneeWithOneCurve), knee))))
+        forEachBand (std::integral_constant<Knees, Knees::soft> {});
     else
-        for (int b = 0; b < numBands; ++b)
-            computeTargets<Isa, false> (run.computers, b, k, levels[b], boostTargets[b],
-                                        negatedCutTargets[b]);
+        forEachBand (std::integral_constant<Knees, Knees::any> {});
 
     storeRows<Isa> (boostTargets[0], boostTargets[1], boostTargets[2], run.targetRows[k], 2 * rowLanes);
     storeRows<Isa> (negatedCutTargets[0], negatedCutTargets[1], negatedCutTargets[2],
