@@ -57,16 +57,15 @@ namespace detail
         }
     };
 
-    /** Each band's larger magnitude over the channels. */
+    /** Each band's larger magnitude over the channels, as the detector's rows. */
     template <typename Isa>
     GRUX_ALWAYS_INLINE void findPeaks (Run& run, int numChannels, int k) noexcept
     {
-        auto& peaks = run.dynamics.peaks;
+        float* rows = run.dynamics.peakRows[k];
 
         if (numChannels == 0)
         {
-            for (int b = 0; b < band_dynamics::numBands; ++b)
-                Isa::store (peaks[b] + k, Isa::fill (0.0f));
+            band_dynamics::storeRows<Isa> (Isa::fill (0.0f), Isa::fill (0.0f), Isa::fill (0.0f), rows);
 
             return;
         }
@@ -83,9 +82,7 @@ namespace detail
             high = Isa::max (magnitude<Isa> (second.high), high);
         }
 
-        Isa::store (peaks[0] + k, low);
-        Isa::store (peaks[1] + k, mid);
-        Isa::store (peaks[2] + k, high);
+        band_dynamics::storeRows<Isa> (low, mid, high, rows);
     }
 
     /** The first `count` lanes of a vector (fewer than all). */

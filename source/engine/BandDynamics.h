@@ -109,7 +109,6 @@ struct GainComputers
     and never used. */
 struct Run
 {
-    alignas (32) float peaks[numBands][maxRunLength] {};     // each band's larger magnitude over the channels
     alignas (32) float bandGains[numBands][maxRunLength] {}; // the bands' own gains
     alignas (32) float upAmount[maxRunLength] {};
     alignas (32) float downAmount[maxRunLength] {};
@@ -117,8 +116,9 @@ struct Run
     alignas (32) float gains[numBands][maxRunLength] {};  // out: each band's linear gain
     alignas (32) float levels[numBands][maxRunLength] {}; // between the stages: each band's level in dB
 
-    // Between the stages, sample by sample: four lanes for the detector,
-    // eight for the smoothers (the boost, then the negated cut).
+    // Sample by sample: each band's larger magnitude over the channels (in),
+    // then between the stages four lanes for the detector and eight for the
+    // smoothers (the boost, then the negated cut).
     alignas (32) float peakRows[maxRunLength][rowLanes] {};
     alignas (32) float envelopeRows[maxRunLength][rowLanes] {};
     alignas (32) float targetRows[maxRunLength][2 * rowLanes] {};
@@ -461,10 +461,6 @@ void advanceRun (State& state, const Smoothing& smoothing, Run& run, int length)
     { return group < 0 || group >= groups ? 0 : std::min (Isa::width, length - group * width); };
     const auto firstOf = [groups] (int group)
     { return group < 0 || group >= groups ? -1 : group * Isa::width; };
-
-    for (int k = 0; k < groups * width; k += width)
-        storeRows<Isa> (Isa::load (run.peaks[0] + k), Isa::load (run.peaks[1] + k),
-                        Isa::load (run.peaks[2] + k), run.peakRows[k]);
 
     Recursions<Isa> recursions (state, smoothing);
 
