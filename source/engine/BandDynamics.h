@@ -81,10 +81,10 @@ struct GainComputers
     alignas (32) float attackRows[maxRunLength][2 * rowLanes] {};
     alignas (32) float releaseRows[maxRunLength][2 * rowLanes] {};
 
-    /** Samples `from` to the end of a run use `computer`. */
-    void setFrom (int from, const GainComputer& computer) noexcept
+    /** Samples `from` to `to` (not included) use `computer`. */
+    void set (int from, int to, const GainComputer& computer) noexcept
     {
-        for (int k = from; k < maxRunLength; ++k)
+        for (int k = from; k < to; ++k)
         {
             kneeDb[k] = computer.kneeDb;
             upRatioTerm[k] = computer.upRatioTerm;
@@ -100,6 +100,9 @@ struct GainComputers
             }
         }
     }
+
+    /** Samples `from` to the end of a run use `computer`. */
+    void setFrom (int from, const GainComputer& computer) noexcept { set (from, maxRunLength, computer); }
 };
 
 /** A run's inputs and outputs, band by band (row b holds band b's samples),

@@ -109,8 +109,8 @@ struct SharedTaps
 // set whose steps are all zero and which sits on its target keeps its
 // coefficients through the glide and is filtered with shared taps.
 
-/** Taps per laid-out stretch. */
-inline constexpr int stretchTaps = 32;
+/** Taps per laid-out stretch: 8 KB of a run's lanes for each set. */
+inline constexpr int stretchTaps = 16;
 static_assert (lowPassCentreTap % stretchTaps == 0);
 
 /** A stretch of gliding taps for every lane of a run: tap `from + i` of
@@ -135,15 +135,17 @@ struct Glide
     float* centres;          // two sets of maxRunLength: each lane's centre tap
 };
 
-/** The samples of a run that step the glide, and the one that lands on the
-    target (none when it lies beyond them). */
+/** The samples of a run that step the glide, the one that lands on the
+    target (none when it lies beyond them), and the lanes to lay out: the
+    run's length rounded up to whole pieces of `piece` lanes. */
 struct GlideSpan
 {
-    int gliding, landing;
+    int gliding, landing, lanes;
 
-    GlideSpan (const Glide& glide) noexcept
+    GlideSpan (const Glide& glide, int piece) noexcept
         : gliding (glide.length < glide.samplesLeft ? glide.length : glide.samplesLeft)
         , landing (glide.samplesLeft - 1)
+        , lanes ((glide.length + piece - 1) / piece * piece)
     {
     }
 
@@ -188,7 +190,7 @@ void layOutStretch (float* kernel, const float* steps, const float* target, cons
         const F step = Isa::load (steps + m);
         const F landed = Isa::load (target + m);
 
-        for (int k = 0; k < maxRunLength; k += width)
+        for (int k = 0; k < span.lanes; k += width)
         {
             F samples[width];
 
@@ -211,7 +213,7 @@ inline void layOutCentre (float* kernel, const float* steps, const float* target
 {
     auto centre = kernel[lowPassCentreTap];
 
-    for (int k = 0; k < maxRunLength; ++k)
+    for (int k = 0; k < span.lanes; ++k)
         centres[k] = centre = span.step (k, centre, steps[lowPassCentreTap], target[lowPassCentreTap],
                                          [] (float a, float b) { return a + b; });
 
@@ -255,10 +257,10 @@ void filterGlidingRun (const float* const* histories, int numChannels, Glide& gl
 {
     using F = typename Isa::F;
     constexpr std::size_t groups = piece / width;
-    const GlideSpan span (glide);
+    const GlideSpan span (glide, piece);
 
     for (int c = 0; c < numChannels; ++c)
-        for (int k = 0; k < maxRunLength; ++k)
+        for (int k = 0; k < span.lanes; ++k)
             outputs[c].lowPassLow[k] = outputs[c].lowPassHigh[k] = 0.0f;
 
     for (int from = 0; from < lowPassCentreTap; from += stretchTaps)
@@ -269,7 +271,7 @@ void filterGlidingRun (const float* const* histories, int numChannels, Glide& gl
                                     glide.stretches[set]);
 
         for (int c = 0; c < numChannels; ++c)
-            for (int start = 0; start < maxRunLength; start += piece)
+            for (int start = 0; start < span.lanes; start += piece)
             {
                 float* low = outputs[c].lowPassLow + start;
                 float* high = outputs[c].lowPassHigh + start;
@@ -299,17 +301,18 @@ void filterGlidingRun (const float* const* histories, int numChannels, Glide& gl
                           glide.centres + set * maxRunLength);
 
     for (int c = 0; c < numChannels; ++c)
-        for (int start = 0; start < maxRunLength; start += piece)
+        for (int start = 0; start < span.lanes; start += piece)
             addCentreTaps<piece> (histories[c] + start,
                                   GlideTaps<Isa, width, lowMoves, highMoves> { glide, 0, start },
                                   outputs[c].lowPassLow + start, outputs[c].lowPassHigh + start);
 }
 
-/** A whole run of maxRunLength lanes, for one instruction set. */
+/** A run of up to maxRunLength lanes, for one instruction set: as many
+    pieces as its length needs. */
 struct Kernels
 {
     void (*shared) (const float* history, const float* lowKernel, const float* highKernel, float* lowPassLow,
-                    float* lowPassHigh) noexcept;
+                    float* lowPassHigh, int length) noexcept;
     /** Filters every channel through a run of a glide (at least one set
         moving) and steps the moving sets' kernels through it. */
     void (*gliding) (const float* const* histories, int numChannels, Glide& glide,
@@ -324,9 +327,9 @@ Kernels kernelsFor() noexcept
     static_assert (maxRunLength % piece == 0);
 
     return { [] (const float* history, const float* lowKernel, const float* highKernel, float* low,
-                 float* high) noexcept
+                 float* high, int length) noexcept
              {
-                 for (int start = 0; start < maxRunLength; start += piece)
+                 for (int start = 0; start < length; start += piece)
                      filterRun<Isa, width, piece> (history + start,
                                                    SharedTaps<Isa, width> { lowKernel, highKernel },
                                                    low + start, high + start);

@@ -194,7 +194,7 @@ void MultibandEngine::filterGlidingRun (int length, crossover_kernels::RunOutput
     }
     else
     {
-        filterRestingRun<numChannels> (filtered);
+        filterRestingRun<numChannels> (length, filtered);
     }
 
     glideSamplesLeft = std::max (0, glideSamplesLeft - length);
@@ -206,11 +206,12 @@ void MultibandEngine::filterGlidingRun (int length, crossover_kernels::RunOutput
 }
 
 template <int numChannels>
-void MultibandEngine::filterRestingRun (crossover_kernels::RunOutput* filtered) noexcept
+void MultibandEngine::filterRestingRun (int length, crossover_kernels::RunOutput* filtered) noexcept
 {
     for (int c = 0; c < numChannels; ++c)
         kernels.shared (delayLines[(size_t)c].data() + ((writeIndex - 2 * lowPassCentreTap) & ringMask),
-                        coeffs[0].data(), coeffs[1].data(), filtered[c].lowPassLow, filtered[c].lowPassHigh);
+                        coeffs[0].data(), coeffs[1].data(), filtered[c].lowPassLow, filtered[c].lowPassHigh,
+                        length);
 }
 
 template <int numChannels>
@@ -246,7 +247,7 @@ void MultibandEngine::processChannels (float* const* channels, int numSamples) n
         if (glideSamplesLeft > 0)
             filterGlidingRun<numChannels> (length, filtered);
         else
-            filterRestingRun<numChannels> (filtered);
+            filterRestingRun<numChannels> (length, filtered);
 
         finishRun<numChannels> (channels, start, length, filtered);
         start += length;
@@ -272,24 +273,26 @@ void MultibandEngine::followMode (const float* modes, int length) noexcept
 {
     auto& computers = afterCrossover.dynamics.computers;
 
-    if (!runHasGainComputer)
-    {
-        computers.setFrom (0, gainComputer);
-        runHasGainComputer = true;
-    }
-
     // The character is made again on every sample at which the counter is
     // a multiple of the interval; the counter only matters modulo the
     // interval, so it wraps there. A character is a pure function of the
-    // mode, so an unchanged mode keeps its own.
+    // mode, so an unchanged mode keeps its own. Each sample's gain computer
+    // is written only where it changed.
+    int unwrittenFrom = runHasGainComputer ? maxRunLength : 0;
+
     for (int k = (characterUpdateInterval - characterCounter) % characterUpdateInterval; k < length;
          k += characterUpdateInterval)
         if (modes[k] != characterMode)
         {
+            computers.set (std::min (unwrittenFrom, k), k, gainComputer);
             updateCharacter (modes[k]);
-            computers.setFrom (k, gainComputer);
+            unwrittenFrom = k;
         }
 
+    // The rest of the run's worth, so that the runs after need not write it
+    // again while the character stays.
+    computers.set (unwrittenFrom, maxRunLength, gainComputer);
+    runHasGainComputer = runHasGainComputer || unwrittenFrom == 0;
     characterCounter = (characterCounter + length) % characterUpdateInterval;
 }
 

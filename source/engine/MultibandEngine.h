@@ -86,7 +86,7 @@ private:
 
     /** Both filters for every channel through a run, the coefficients at rest. */
     template <int numChannels>
-    void filterRestingRun (crossover_kernels::RunOutput* filtered) noexcept;
+    void filterRestingRun (int length, crossover_kernels::RunOutput* filtered) noexcept;
 
     /** Everything after the crossover for a run of samples. */
     template <int numChannels>

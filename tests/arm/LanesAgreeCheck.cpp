@@ -63,9 +63,9 @@ int main()
 
     crossover_kernels::RunOutput plain, fast;
     crossover_kernels::kernelsFor<PlainIsa, 4, 16>().shared (history, low, high, plain.lowPassLow,
-                                                             plain.lowPassHigh);
+                                                             plain.lowPassHigh, maxRunLength);
     crossover_kernels::kernelsFor<FourLaneIsa, 4, 16>().shared (history, low, high, fast.lowPassLow,
-                                                                fast.lowPassHigh);
+                                                                fast.lowPassHigh, maxRunLength);
     mismatches += std::memcmp (&plain, &fast, sizeof (plain)) != 0;
 
     // A run of a glide that lands on its target within the run, one set
@@ -101,7 +101,7 @@ int main()
 
     // The band dynamics and the blend over runs of both lengths, with soft
     // and hard knees, for one and two channels.
-    float dry[2][64];
+    float dry[2][maxRunLength];
     crossover_kernels::RunOutput filtered[2];
     for (int c = 0; c < 2; ++c)
     {
