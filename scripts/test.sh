@@ -28,9 +28,9 @@ xvfb-run -a ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
 source "$root/scripts/sanitizers.sh"
 grux_configure_sanitizer_build "$sanitizer_build"
 cmake --build "$sanitizer_build" --parallel "$jobs" \
-    --target grux_engine_tests grux_tests grux_editor_tests grux_fuzz_state grux_fuzz_processing
+    --target grux_engine_tests grux_processor_tests grux_editor_tests grux_fuzz_state grux_fuzz_processing
 "$sanitizer_build/tests/grux_engine_tests" --gtest_brief=1
-xvfb-run -a "$sanitizer_build/tests/grux_tests" --gtest_brief=1
+xvfb-run -a "$sanitizer_build/tests/grux_processor_tests" --gtest_brief=1
 xvfb-run -a "$sanitizer_build/tests/grux_editor_tests" --gtest_brief=1
 ctest --test-dir "$sanitizer_build" -R '^fuzz_' --output-on-failure
 

@@ -4,6 +4,13 @@
 // the mono and the stereo plug-in (and the one editor both share) agree on
 // them: one input per parameter, in parameter order, then the bypass switch
 // and the latency report; the audio inputs and outputs follow.
+//
+// These indices, and the symbols the bundle gives them, are a contract with
+// every saved session: hosts store control values, automation and
+// connections by port index or symbol. Nothing here, nor the parameter
+// table's order that the parameter ports follow, may change within a major
+// version: even a parameter added after the last moves the bypass, latency
+// and audio ports of every session saved before it.
 
 #include "processor/ParameterTable.h"
 
