@@ -7,7 +7,10 @@
 
 #include <lv2/atom/atom.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace
 {
@@ -34,13 +37,25 @@ juce::MemoryBlock currentBlock (GruxProcessor& processor, const ControlPorts& po
     return block;
 }
 
+/** Whether every byte is 7-bit ASCII, as JUCE's base64 form always is. */
+bool isAscii (std::string_view text)
+{
+    return std::all_of (text.begin(), text.end(), [] (char c) { return (unsigned char)c < 0x80; });
+}
+
 /** The block a text in JUCE's base64 form holds ("size.digits"), or an empty
-    block for text that is damaged. The size is checked against the digits
-    first: JUCE would allocate whatever a damaged size claims. */
+    block for text that is damaged. The text is checked before JUCE reads it:
+    JUCE's strings step past the end of bytes that are not valid UTF-8 (and
+    write past their own storage), and its decoder allocates whatever a
+    damaged size claims. */
 juce::MemoryBlock decodedBlock (const char* text, size_t maximumLength)
 {
-    const auto length = (int)::strnlen (text, juce::jmin<size_t> (maximumLength, 1u << 30));
-    const auto encoded = juce::String::fromUTF8 (text, length);
+    const std::string bytes (text, ::strnlen (text, juce::jmin<size_t> (maximumLength, 1u << 30)));
+
+    if (!isAscii (bytes))
+        return {};
+
+    const juce::String encoded (bytes.c_str());
     const auto digits = encoded.fromFirstOccurrenceOf (".", false, false).length();
     const auto claimed = encoded.upToFirstOccurrenceOf (".", false, false).getLargeIntValue();
 

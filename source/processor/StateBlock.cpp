@@ -3,11 +3,12 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
+#include <set>
 #include <string_view>
 
 namespace
 {
-const juce::Identifier valueProperty { "value" };
+const juce::Identifier idProperty { "id" }, valueProperty { "value" };
 
 /** The bytes of the block's text, as JUCE's reader takes them: after the
     eight-byte header, as many as the length field claims and the block holds. */
@@ -72,6 +73,21 @@ bool repeatsAnAttribute (const juce::XmlElement& element)
     return false;
 }
 
+/** Each parameter takes its value from the first child naming it, while a
+    saved copy keeps every child. With a parameter named twice, a host's
+    later value would be saved into the first child and the second would win
+    when the project reopens: such a block counts as damaged. */
+bool namesAParameterTwice (const juce::ValueTree& state)
+{
+    std::set<juce::String> ids;
+
+    for (const auto& child : state)
+        if (child.hasProperty (idProperty) && !ids.insert (child[idProperty].toString()).second)
+            return true;
+
+    return false;
+}
+
 /** What the processor saves from a state must read back as the same state,
     or a project saved after loading it would reopen with other values. JUCE
     reads some damaged text (a tag name holding an overlong UTF-8 sequence,
@@ -113,6 +129,10 @@ juce::ValueTree StateBlock::read (const void* data, int sizeInBytes, const juce:
         return {};
 
     auto state = juce::ValueTree::fromXml (*xml);
+
+    if (namesAParameterTwice (state))
+        return {};
+
     dropNaNValues (state);
     return readsBackTheSame (state) ? state : juce::ValueTree();
 }

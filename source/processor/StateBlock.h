@@ -10,8 +10,9 @@ namespace StateBlock
 inline constexpr const char* stateType = "GRUX_STATE";
 
 /** The state tree held by a block, or an invalid tree when the block is
-    damaged (an element naming an attribute twice, or a tree that would not
-    read back the same once saved, counts as damaged), foreign, or its root
+    damaged (an element naming an attribute twice, two children naming the
+    same parameter, or a tree that would not read back the same once saved,
+    count as damaged), foreign, or its root
     is not of `stateType` (letter case aside).
 
     Values that read as NaN are removed from the tree, so the parameters

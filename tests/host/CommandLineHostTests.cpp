@@ -180,6 +180,12 @@ TEST (CommandLineHost, RefusesBadInputClearlyAndLeavesNoOutput)
         { { "render", in, out, "--preset", files.presetPath ("not our state") },
           1,
           "its component state is not a GRUX! state block" },
+        { { "render", in, out, "--preset",
+            juce::File (GRUX_TEST_DATA)
+                .getChildFile ("damaged-presets/vst3-private-data-trailer-segv.vstpreset")
+                .getFullPathName() },
+          1,
+          "its component state is damaged: the VST3 wrapper's data after the state block claims more bytes" },
         { { "render", in, out, "--plugin", GRUX_TEST_LV2, "--preset",
             presetFile (factory_presets::all.front()).getFullPathName() },
           1,

@@ -149,3 +149,29 @@ TEST (PeerPlugin, BenchTellsWhetherThePluginChangedItsInput)
         EXPECT_EQ (result.output.contains ("the output is the input unchanged"), !c.changes) << result.output;
     }
 }
+
+// info --json describes a peer as grux-host loads it: each parameter's
+// default, in its own units, lies in its range and maps to its normalised
+// default by the range and skew given (here linear: JUCE's LV2 hosting
+// spreads a control port's range evenly).
+TEST (PeerPlugin, InfoJsonDescribesItsParametersConsistently)
+{
+    REQUIRE_PEER();
+    const auto result = runHost ({ "info", "--json", "--plugin", peerUri });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    const auto parameters = juce::JSON::parse (result.output)["parameters"];
+    ASSERT_GT (parameters.size(), 20) << result.output;
+
+    for (const auto& p : *parameters.getArray())
+    {
+        SCOPED_TRACE (p["id"].toString());
+        const double minimum = p["minimum"], maximum = p["maximum"], plain = p["default"]["plain"];
+        EXPECT_DOUBLE_EQ ((double)p["skew"], 1.0);
+        EXPECT_LE (minimum, plain);
+        EXPECT_LE (plain, maximum);
+        EXPECT_NEAR ((double)p["default"]["normalised"], (plain - minimum) / (maximum - minimum), 1.0e-6);
+
+        if (p["id"] == "sym:globalgain")
+            EXPECT_EQ (juce::String (minimum) + " " + juce::String (maximum), "-12 12");
+    }
+}

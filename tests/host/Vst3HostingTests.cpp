@@ -157,8 +157,19 @@ TEST_F (Vst3Hosting, FactoryListsTheClassesUnderTheirDerivedIds)
 
 TEST_F (Vst3Hosting, OffersStereoBusesWithoutEventBuses)
 {
-    EXPECT_EQ (facts->inputBuses, juce::StringArray ({ "\"Input\" Stereo (2 channels)" }));
-    EXPECT_EQ (facts->outputBuses, juce::StringArray ({ "\"Output\" Stereo (2 channels)" }));
+    const auto described = [] (const std::vector<PluginFacts::Bus>& buses)
+    {
+        juce::StringArray texts;
+
+        for (const auto& bus : buses)
+            texts.add (bus.name + " " + bus.layout + " " + juce::String (bus.channels) +
+                       (bus.enabledByDefault ? "" : " off by default"));
+
+        return texts;
+    };
+
+    EXPECT_EQ (described (facts->inputBuses), juce::StringArray ({ "Input Stereo 2" }));
+    EXPECT_EQ (described (facts->outputBuses), juce::StringArray ({ "Output Stereo 2" }));
     EXPECT_EQ (facts->eventInputBuses, 0);
     EXPECT_EQ (facts->eventOutputBuses, 0);
 }

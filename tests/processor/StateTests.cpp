@@ -158,6 +158,16 @@ TEST (State, DamagedOrForeignBlocksChangeNothing)
         { "an attribute given twice",
           xmlBlock ("<GRUX_STATE><PARAM id=\"amount\" value=\"1\" value=\"2\"/></GRUX_STATE>"),
           {} },
+        // Each parameter would take the first value, a save after a change
+        // would keep the second, and the project would reopen with that.
+        { "a parameter named twice",
+          xmlBlock ("<GRUX_STATE><PARAM id=\"amount\" value=\"10.0\"/>"
+                    "<PARAM id=\"amount\" value=\"90.0\"/></GRUX_STATE>"),
+          {} },
+        { "a parameter named again by another element",
+          xmlBlock (
+              "<GRUX_STATE><OTHER id=\"mode\" value=\"0\"/><PARAM id=\"mode\" value=\"2\"/></GRUX_STATE>"),
+          {} },
         // JUCE reads the tag name with its overlong UTF-8 sequence, but could
         // not read what it would save from it, so the mode of 0 would not
         // survive a save.

@@ -66,14 +66,6 @@ std::optional<double> wholeTextNumber (const juce::String& text)
     return number->value;
 }
 
-/** Discrete parameters whose texts are names (choices, switches). */
-bool hasNamedSteps (juce::AudioProcessorParameter& parameter)
-{
-    const auto steps = parameter.getNumSteps();
-    return parameter.isDiscrete() && steps >= 2 && steps <= 1024 &&
-           !leadingNumber (parameter.getText (0.0f, 64)).has_value();
-}
-
 float valueForNamedStep (juce::AudioProcessorParameter& parameter, const juce::String& text)
 {
     const auto steps = parameter.getNumSteps();
@@ -146,6 +138,13 @@ juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, c
             return p;
 
     return nullptr;
+}
+
+bool hasNamedSteps (const juce::AudioProcessorParameter& parameter)
+{
+    const auto steps = parameter.getNumSteps();
+    return parameter.isDiscrete() && steps >= 2 && steps <= 1024 &&
+           !leadingNumber (parameter.getText (0.0f, 64)).has_value();
 }
 
 std::optional<double> leadingNumber (const juce::String& text)

@@ -21,6 +21,10 @@ juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, c
 /** The number at the start of a parameter text, such as -24.00 in "-24.00 dB". */
 std::optional<double> leadingNumber (const juce::String& text);
 
+/** A discrete parameter whose texts are names (a choice, a switch): its
+    values in its own units are the indices of its steps. */
+bool hasNamedSteps (const juce::AudioProcessorParameter& parameter);
+
 /** Converts a value in the parameter's own units ("250" Hz, "2" for the third
     choice, or the choice's name) to its normalised value. Throws HostError when
     the text is not a value of the parameter or lies outside its range. */

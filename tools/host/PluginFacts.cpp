@@ -9,12 +9,17 @@ namespace
 using Layout = juce::AudioProcessor::BusesLayout;
 using juce::AudioChannelSet;
 
-juce::String describeBus (const juce::AudioProcessor::Bus& bus)
+PluginFacts::Bus describeBus (const juce::AudioProcessor::Bus& bus)
 {
     const auto set = bus.getCurrentLayout();
-    return "\"" + bus.getName() + "\" " + set.getDescription() + " (" + juce::String (set.size()) +
-           (set.size() == 1 ? " channel" : " channels") + ")" +
-           (bus.isEnabledByDefault() ? "" : ", off by default");
+    return { bus.getName(), set.getDescription(), set.size(), bus.isEnabledByDefault() };
+}
+
+juce::String formatBus (const PluginFacts::Bus& bus)
+{
+    return "\"" + bus.name + "\" " + bus.layout + " (" + juce::String (bus.channels) +
+           (bus.channels == 1 ? " channel" : " channels") + ")" +
+           (bus.enabledByDefault ? "" : ", off by default");
 }
 
 juce::String channelSetName (const AudioChannelSet& set)
@@ -38,6 +43,7 @@ PluginFacts::Parameter describeParameter (juce::AudioProcessorParameter& p,
     facts.discrete = p.isDiscrete();
     facts.automatable = p.isAutomatable();
     facts.bypass = plugin.getBypassParameter() == &p;
+    facts.scale = measureParameterScale (p);
     return facts;
 }
 
@@ -116,10 +122,10 @@ PluginFacts gatherPluginFacts (PluginHost& host, const juce::String& plugin, con
     facts.description = instance->getPluginDescription();
 
     for (int i = 0; i < instance->getBusCount (true); ++i)
-        facts.inputBuses.add (describeBus (*instance->getBus (true, i)));
+        facts.inputBuses.push_back (describeBus (*instance->getBus (true, i)));
 
     for (int i = 0; i < instance->getBusCount (false); ++i)
-        facts.outputBuses.add (describeBus (*instance->getBus (false, i)));
+        facts.outputBuses.push_back (describeBus (*instance->getBus (false, i)));
 
     if (const auto vst3 = readVst3ComponentFacts (*instance))
     {
@@ -184,10 +190,10 @@ juce::String formatPluginFacts (const PluginFacts& facts)
     text << "Buses:\n";
 
     for (const auto& b : facts.inputBuses)
-        text << "  input  " << b << "\n";
+        text << "  input  " << formatBus (b) << "\n";
 
     for (const auto& b : facts.outputBuses)
-        text << "  output " << b << "\n";
+        text << "  output " << formatBus (b) << "\n";
 
     if (facts.eventInputBuses.has_value())
         line ("Event buses:", juce::String (*facts.eventInputBuses) + " in, " +

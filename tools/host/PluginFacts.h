@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParameterScale.h"
 #include "Vst3ModuleInfo.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -20,6 +21,14 @@ struct PluginFacts
         float defaultNormalised = 0.0f;
         int numSteps = 0;
         bool discrete = false, automatable = false, bypass = false;
+        ParameterScale scale;
+    };
+
+    struct Bus
+    {
+        juce::String name, layout;
+        int channels = 0;
+        bool enabledByDefault = true;
     };
 
     struct Layout
@@ -35,7 +44,7 @@ struct PluginFacts
 
     juce::PluginDescription description;
     std::optional<Vst3ModuleInfo> module;
-    juce::StringArray inputBuses, outputBuses;
+    std::vector<Bus> inputBuses, outputBuses;
     std::optional<int> eventInputBuses, eventOutputBuses;
     /** What the VST3 processor answers for its tail before any processing setup. */
     std::optional<uint32_t> vst3TailSamplesBeforeSetup;
@@ -53,6 +62,11 @@ PluginFacts gatherPluginFacts (PluginHost& host, const juce::String& plugin, con
 
 /** The facts as the text that `info` prints. */
 juce::String formatPluginFacts (const PluginFacts& facts);
+
+/** The facts as `info --json` prints them, for scripts: names as in
+    PluginFacts, plain values as ParameterScale describes them, and null for
+    what the plug-in does not tell. */
+juce::var pluginFactsAsJson (const PluginFacts& facts);
 
 /** The bus layouts a host commonly proposes, by name, for checking support. */
 std::vector<std::pair<juce::String, juce::AudioProcessor::BusesLayout>>

@@ -1,9 +1,17 @@
 #include "PluginHost.h"
 
 #include "HostError.h"
+#include "Lv2Bundles.h"
 
 #include <cstdlib>
 #include <optional>
+
+#if !JUCE_WINDOWS
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace
 {
@@ -39,6 +47,40 @@ private:
     std::optional<juce::String> previous;
 };
 
+#if !JUCE_WINDOWS
+/** Sends what the process writes to its standard error to nowhere, for the
+    lifetime of the object. */
+class ScopedSilentStandardError
+{
+public:
+    ScopedSilentStandardError()
+    {
+        std::fflush (stderr);
+        const auto nowhere = open ("/dev/null", O_WRONLY | O_CLOEXEC);
+
+        if (nowhere >= 0 && saved >= 0)
+            dup2 (nowhere, STDERR_FILENO);
+
+        if (nowhere >= 0)
+            close (nowhere);
+    }
+
+    ~ScopedSilentStandardError()
+    {
+        std::fflush (stderr);
+
+        if (saved >= 0)
+        {
+            dup2 (saved, STDERR_FILENO);
+            close (saved);
+        }
+    }
+
+private:
+    int saved = fcntl (STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+};
+#endif
+
 /** JUCE's Windows VST3 hosting loads the module file inside a bundle, not the
     bundle folder around it. */
 juce::File vst3ModuleToLoad (const juce::File& bundle)
@@ -56,21 +98,6 @@ juce::String describe (const juce::PluginDescription& d)
 {
     return "\"" + d.name + "\" (" + d.fileOrIdentifier + ")";
 }
-
-/** Plug-ins of an LV2 bundle that were already known from the standard
-    folders do not show up as new; their URIs are found in the bundle's
-    manifest instead. */
-juce::StringArray urisNamedInManifest (const juce::File& bundle, const juce::StringArray& knownUris)
-{
-    const auto manifest = bundle.getChildFile ("manifest.ttl").loadFileAsString();
-    juce::StringArray result;
-
-    for (const auto& uri : knownUris)
-        if (manifest.contains ("<" + uri + ">"))
-            result.add (uri);
-
-    return result;
-}
 } // namespace
 
 PluginHost::PluginHost()
@@ -80,7 +107,7 @@ PluginHost::PluginHost()
 
 PluginHost::~PluginHost()
 {
-    lv2.reset();
+    lv2.clear();
     // Removes the links, never what they point to.
     workFolder.getFile().deleteRecursively (false);
 }
@@ -95,23 +122,35 @@ bool PluginHost::isVst3Bundle (const juce::File& bundle)
     return bundle.hasFileExtension ("vst3");
 }
 
-juce::AudioPluginFormat& PluginHost::lv2Format()
+juce::AudioPluginFormat& PluginHost::lv2FormatFor (const juce::File& bundle)
 {
 #if !JUCE_PLUGINHOST_LV2
+    juce::ignoreUnused (bundle);
     throw HostError ("this build of grux-host loads VST3 plug-ins only");
 #else
-    if (lv2 == nullptr)
-    {
-        // JUCE's LV2 hosting reads every bundle in the standard folders when it
-        // starts. Hiding the user's ~/.lv2 keeps an installed copy of a
-        // plug-in from shadowing the bundle that was asked for.
-        const auto home = workFolder.getFile().getChildFile ("home");
-        home.createDirectory();
-        const ScopedEnvironmentVariable isolatedHome ("HOME", home.getFullPathName());
-        lv2 = std::make_unique<juce::LV2PluginFormat>();
-    }
+    // JUCE's LV2 hosting reads ~/.lv2 and then the system's folders when it
+    // starts, and of two bundles with the same plug-in it keeps the first.
+    // Each bundle gets a hosting of its own whose ~/.lv2 holds just a link
+    // to it, so that it always wins over a copy installed elsewhere. (lilv
+    // reads the bundle's files lazily, so the link lives as long as the
+    // host.)
+    const auto path = bundle.getFullPathName();
 
-    return *lv2;
+    if (const auto loaded = lv2FormatOfBundle.find (path); loaded != lv2FormatOfBundle.end())
+        return *loaded->second;
+
+    const auto home = workFolder.getFile().getChildFile ("homes").getChildFile (juce::String (lv2.size()));
+    const auto folder = home.getChildFile (".lv2");
+    folder.createDirectory();
+
+    if (!bundle.createSymbolicLink (folder.getChildFile (bundle.getFileName()), true))
+        throw HostError ("cannot read the LV2 bundle '" + bundle.getFullPathName() + "'");
+
+    const ScopedEnvironmentVariable privateHome ("HOME", home.getFullPathName());
+    // Every installed copy of the bundle's plug-ins makes lilv warn that it
+    // ignores a duplicate, which is the point here.
+    const ScopedSilentStandardError quiet;
+    return *(lv2FormatOfBundle[path] = lv2.add (std::make_unique<juce::LV2PluginFormat>()));
 #endif
 }
 
@@ -127,10 +166,19 @@ juce::OwnedArray<juce::PluginDescription> PluginHost::findPlugins (const juce::S
 
     if (looksLikeUri (plugin))
     {
-        lv2Format().findAllTypesForFile (result, plugin);
+        const auto bundle = lv2_bundles::findBundleOf (plugin);
 
-        if (result.isEmpty())
-            throw HostError ("no installed LV2 plug-in has the URI '" + plugin + "'");
+        if (bundle == juce::File())
+            throw HostError ("no installed LV2 plug-in has the URI '" + plugin + "' (searched " +
+                             lv2_bundles::searchFolders().joinIntoString (", ") +
+                             "; LV2_PATH replaces these folders)");
+
+        juce::OwnedArray<juce::PluginDescription> inBundle;
+        findInLv2Bundle (inBundle, bundle);
+
+        for (auto* description : inBundle)
+            if (description->fileOrIdentifier == plugin)
+                result.add (new juce::PluginDescription (*description));
 
         return result;
     }
@@ -161,39 +209,38 @@ void PluginHost::findInBundle (juce::OwnedArray<juce::PluginDescription>& result
 
 void PluginHost::findInLv2Bundle (juce::OwnedArray<juce::PluginDescription>& result, const juce::File& bundle)
 {
-    auto& format = lv2Format();
-
-    // Load just this bundle, through a private folder holding a link to it.
-    const auto known = format.searchPathsForPlugins ({}, false, false);
-    const auto folder =
-        workFolder.getFile().getChildFile ("links").getChildFile (juce::String (++linkedBundles));
-    folder.createDirectory();
-
-    if (!bundle.createSymbolicLink (folder.getChildFile (bundle.getFileName()), true))
-        throw HostError ("cannot read the LV2 bundle '" + bundle.getFullPathName() + "'");
-
-    const auto all =
-        format.searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), false, false);
-
-    juce::StringArray uris;
-
-    for (const auto& uri : all)
-        if (!known.contains (uri))
-            uris.add (uri);
+    const auto uris = lv2_bundles::pluginsIn (bundle);
 
     if (uris.isEmpty())
-        uris = urisNamedInManifest (bundle, all);
+        return;
+
+    auto& format = lv2FormatFor (bundle);
 
     for (const auto& uri : uris)
+    {
         format.findAllTypesForFile (result, uri);
+        lv2FormatOfPlugin[uri] = &format;
+    }
+}
+
+juce::AudioPluginFormat& PluginHost::formatOf (const juce::PluginDescription& description)
+{
+    if (description.pluginFormatName == vst3.getName())
+        return vst3;
+
+    const auto found = lv2FormatOfPlugin.find (description.fileOrIdentifier);
+
+    if (found == lv2FormatOfPlugin.end())
+        throw HostError ("cannot create " + describe (description) +
+                         ": its bundle was not loaded by this host");
+
+    return *found->second;
 }
 
 std::unique_ptr<juce::AudioPluginInstance>
 PluginHost::createInstance (const juce::PluginDescription& description, double sampleRate, int blockSize)
 {
-    auto& format = description.pluginFormatName == vst3.getName()
-                       ? static_cast<juce::AudioPluginFormat&> (vst3)
-                       : lv2Format();
+    auto& format = formatOf (description);
     juce::String error;
     auto instance = format.createInstanceFromDescription (description, sampleRate, blockSize, error);
 
@@ -248,6 +295,50 @@ std::unique_ptr<juce::AudioPluginInstance> PluginHost::load (const juce::String&
     return createInstance (*matches.getFirst(), sampleRate, blockSize);
 }
 
+namespace
+{
+/** The program's own file, links resolved. */
+juce::File thisProgram()
+{
+#if JUCE_LINUX
+    return juce::File ("/proc/self/exe").getLinkedTarget();
+#else
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+#endif
+}
+
+/** Whether nobody but this user (or the system) can have put files into
+    `folder`. */
+bool onlyThisUserCanWrite (const juce::File& folder)
+{
+#if JUCE_WINDOWS
+    juce::ignoreUnused (folder);
+    return true;
+#else
+    struct stat info;
+
+    if (stat (folder.getFullPathName().toRawUTF8(), &info) != 0)
+        return false;
+
+    return (info.st_uid == getuid() || info.st_uid == 0) && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+#endif
+}
+
+/** The VST3 of the build tree this program was built in, when it runs from
+    there. Found from where the program lies, never by a path compiled in:
+    a released copy of the program looks for no build folder at all. */
+juce::File bundleOfOwnBuildTree()
+{
+    const auto programFolder = thisProgram().getParentDirectory();
+    const auto buildTree = programFolder.getChildFile (GRUX_BUILD_TREE_FROM_PROGRAM);
+
+    if (!buildTree.getChildFile ("CMakeCache.txt").existsAsFile() || !onlyThisUserCanWrite (buildTree))
+        return {};
+
+    return programFolder.getChildFile (GRUX_BUILT_VST3_FROM_PROGRAM);
+}
+} // namespace
+
 juce::File defaultPluginBundle()
 {
     // This build's own bundle, then the user's and the system's VST3 folders
@@ -257,7 +348,7 @@ juce::File defaultPluginBundle()
     const auto user = juce::File::getSpecialLocation (juce::File::windowsLocalAppData)
                           .getChildFile ("Programs/Common/VST3/GRUX.vst3");
     const juce::File candidates[] {
-        juce::File (GRUX_BUILT_VST3),
+        bundleOfOwnBuildTree(),
         user,
         juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory)
             .getChildFile ("Common Files/VST3/GRUX.vst3"),
@@ -265,13 +356,13 @@ juce::File defaultPluginBundle()
 #else
     const auto user =
         juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/GRUX.vst3");
-    const juce::File candidates[] { juce::File (GRUX_BUILT_VST3), user,
+    const juce::File candidates[] { bundleOfOwnBuildTree(), user,
                                     juce::File ("/usr/local/lib/vst3/GRUX.vst3"),
                                     juce::File ("/usr/lib/vst3/GRUX.vst3") };
 #endif
 
     for (const auto& candidate : candidates)
-        if (candidate.exists())
+        if (candidate != juce::File() && candidate.exists())
             return candidate;
 
     return user;

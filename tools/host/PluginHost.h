@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <map>
 #include <memory>
 
 /** Loads VST3 and LV2 plug-ins from their bundles the way a DAW does: through
@@ -36,15 +37,18 @@ public:
 private:
     void findInBundle (juce::OwnedArray<juce::PluginDescription>& result, const juce::File& bundle);
     void findInLv2Bundle (juce::OwnedArray<juce::PluginDescription>& result, const juce::File& bundle);
-    juce::AudioPluginFormat& lv2Format();
+    juce::AudioPluginFormat& lv2FormatFor (const juce::File& bundle);
+    juce::AudioPluginFormat& formatOf (const juce::PluginDescription& description);
 
-    // A private folder: an empty home for LV2 scanning, and the links through
-    // which single LV2 bundles are loaded (lilv reads their files lazily, so
-    // the links live as long as the host).
+    // A private folder holding the homes through which single LV2 bundles
+    // are loaded.
     juce::TemporaryFile workFolder;
-    int linkedBundles = 0;
     juce::VST3PluginFormat vst3;
-    std::unique_ptr<juce::AudioPluginFormat> lv2;
+    // One LV2 hosting per bundle loaded, and the one that loaded each plug-in
+    // URI (the latest, when two bundles have the same plug-in).
+    juce::OwnedArray<juce::AudioPluginFormat> lv2;
+    std::map<juce::String, juce::AudioPluginFormat*> lv2FormatOfBundle;
+    std::map<juce::String, juce::AudioPluginFormat*> lv2FormatOfPlugin;
 };
 
 /** The plug-in the project builds: the VST3 in the build folder, or else an

@@ -25,23 +25,6 @@ constexpr const char* linuxArchitecture = "armv7l";
 #endif
 #endif
 
-/** Where the module binary sits inside a bundle on this platform. */
-juce::File moduleBinary (const juce::File& bundle)
-{
-    if (!bundle.isDirectory())
-        return bundle; // a single-file module
-
-#if JUCE_WINDOWS
-    return bundle.getChildFile ("Contents/x86_64-win").getChildFile (bundle.getFileName());
-#elif JUCE_MAC
-    return bundle.getChildFile ("Contents/MacOS").getChildFile (bundle.getFileNameWithoutExtension());
-#else
-    return bundle.getChildFile ("Contents")
-        .getChildFile (juce::String (linuxArchitecture) + "-linux")
-        .getChildFile (bundle.getFileNameWithoutExtension() + ".so");
-#endif
-}
-
 juce::String fromFixed (const char8* text, size_t size)
 {
     return juce::String::fromUTF8 (text, (int)strnlen (text, size));
@@ -61,54 +44,6 @@ juce::String fromFixed16 (const char16* text, size_t size)
 
     return result;
 }
-
-/** Calls the platform's module entry and exit functions around a scope. */
-class ModuleSession
-{
-public:
-    ModuleSession (juce::DynamicLibrary& libraryToUse, juce::StringArray& exported)
-        : library (libraryToUse)
-    {
-#if JUCE_WINDOWS
-        const char* entryName = "InitDll";
-        exitName = "ExitDll";
-#elif JUCE_MAC
-        const char* entryName = "bundleEntry";
-        exitName = "bundleExit";
-#else
-        const char* entryName = "ModuleEntry";
-        exitName = "ModuleExit";
-#endif
-
-        for (const auto* name : { "GetPluginFactory", entryName, exitName })
-            if (library.getFunction (name) != nullptr)
-                exported.add (name);
-
-        if (auto* entry = library.getFunction (entryName))
-        {
-#if JUCE_WINDOWS
-            entered = reinterpret_cast<bool (*)()> (entry)();
-#else
-            entered = reinterpret_cast<bool (*) (void*)> (entry) (library.getNativeHandle());
-#endif
-
-            if (!entered)
-                throw HostError (juce::String ("the module's ") + entryName + " failed");
-        }
-    }
-
-    ~ModuleSession()
-    {
-        if (entered)
-            if (auto* exit = library.getFunction (exitName))
-                reinterpret_cast<bool (*)()> (exit)();
-    }
-
-private:
-    juce::DynamicLibrary& library;
-    const char* exitName = nullptr;
-    bool entered = false;
-};
 
 Vst3ModuleInfo::ClassInfo readClass (IPluginFactory& factory, IPluginFactory2* factory2,
                                      IPluginFactory3* factory3, int32 index)
@@ -173,10 +108,64 @@ void readFactory (IPluginFactory& factory, Vst3ModuleInfo& info)
 }
 } // namespace
 
+juce::File vst3ModuleBinary (const juce::File& bundle)
+{
+    if (!bundle.isDirectory())
+        return bundle; // a single-file module
+
+#if JUCE_WINDOWS
+    return bundle.getChildFile ("Contents/x86_64-win").getChildFile (bundle.getFileName());
+#elif JUCE_MAC
+    return bundle.getChildFile ("Contents/MacOS").getChildFile (bundle.getFileNameWithoutExtension());
+#else
+    return bundle.getChildFile ("Contents")
+        .getChildFile (juce::String (linuxArchitecture) + "-linux")
+        .getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+#endif
+}
+
+Vst3ModuleSession::Vst3ModuleSession (juce::DynamicLibrary& libraryToUse, juce::StringArray& exported)
+    : library (libraryToUse)
+{
+#if JUCE_WINDOWS
+    const char* entryName = "InitDll";
+    exitName = "ExitDll";
+#elif JUCE_MAC
+    const char* entryName = "bundleEntry";
+    exitName = "bundleExit";
+#else
+    const char* entryName = "ModuleEntry";
+    exitName = "ModuleExit";
+#endif
+
+    for (const auto* name : { "GetPluginFactory", entryName, exitName })
+        if (library.getFunction (name) != nullptr)
+            exported.add (name);
+
+    if (auto* entry = library.getFunction (entryName))
+    {
+#if JUCE_WINDOWS
+        entered = reinterpret_cast<bool (*)()> (entry)();
+#else
+        entered = reinterpret_cast<bool (*) (void*)> (entry) (library.getNativeHandle());
+#endif
+
+        if (!entered)
+            throw HostError (juce::String ("the module's ") + entryName + " failed");
+    }
+}
+
+Vst3ModuleSession::~Vst3ModuleSession()
+{
+    if (entered)
+        if (auto* exit = library.getFunction (exitName))
+            reinterpret_cast<bool (*)()> (exit)();
+}
+
 Vst3ModuleInfo readVst3ModuleInfo (const juce::File& bundle)
 {
     Vst3ModuleInfo info;
-    info.binary = moduleBinary (bundle);
+    info.binary = vst3ModuleBinary (bundle);
 
     juce::DynamicLibrary library;
 
@@ -184,7 +173,7 @@ Vst3ModuleInfo readVst3ModuleInfo (const juce::File& bundle)
         throw HostError ("cannot load the VST3 module '" + info.binary.getFullPathName() + "'");
 
     {
-        const ModuleSession session (library, info.exportedEntryPoints);
+        const Vst3ModuleSession session (library, info.exportedEntryPoints);
         auto* getFactory = reinterpret_cast<IPluginFactory* (*)()> (library.getFunction ("GetPluginFactory"));
 
         if (getFactory == nullptr)

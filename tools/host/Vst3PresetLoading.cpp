@@ -1,11 +1,8 @@
 #include "Vst3PresetLoading.h"
 
 #include "HostError.h"
-#include "presets/VstPresetFile.h"
-#include "processor/ParameterTable.h"
-#include "processor/StateBlock.h"
+#include "Vst3PresetCheck.h"
 
-#include <algorithm>
 #include <functional>
 
 namespace
@@ -55,29 +52,6 @@ juce::String componentClassIdOf (const Vst3Client& client)
     return contents.has_value() ? juce::String (contents->classId) : juce::String();
 }
 
-/** The project's own plug-in's state: the block it saves (a host may have
-    saved its wrapper's data after it), holding only its parameters. */
-bool isOurStateBlock (const vst_preset_file::Bytes& state)
-{
-    const auto tree = StateBlock::read (state.data(), (int)state.size(), StateBlock::stateType);
-
-    if (!tree.isValid() || tree.getNumChildren() == 0)
-        return false;
-
-    for (const auto& child : tree)
-    {
-        const auto id = child.getProperty ("id").toString();
-        const auto known =
-            std::any_of (parameter_table::inOrder.begin(), parameter_table::inOrder.end(),
-                         [&id] (const ParameterDefinition* definition) { return id == definition->id; });
-
-        if (!known || !child.hasProperty ("value"))
-            return false;
-    }
-
-    return true;
-}
-
 juce::MemoryBlock readWhole (const juce::File& file, const juce::String& name)
 {
     if (!file.existsAsFile())
@@ -101,12 +75,6 @@ Vst3Preset readVst3PresetFor (juce::AudioPluginInstance& plugin, const juce::Fil
     const auto refuse = [&name] (const juce::String& problem)
     { return HostError ("cannot load the preset " + name + ": " + problem); };
 
-    auto data = readWhole (file, name);
-    const auto read = vst_preset_file::read (bytesOf (data));
-
-    if (!read.contents.has_value())
-        throw refuse (read.problem);
-
     juce::String pluginClassId;
 
     if (!withVst3Client (plugin,
@@ -114,15 +82,13 @@ Vst3Preset readVst3PresetFor (juce::AudioPluginInstance& plugin, const juce::Fil
         throw refuse ("VST3 presets load into VST3 plug-ins, and this one is " +
                       plugin.getPluginDescription().pluginFormatName);
 
-    const juce::String classId (read.contents->classId);
+    auto data = readWhole (file, name);
+    const auto checked = checkVst3Preset (bytesOf (data), pluginClassId.toStdString());
 
-    if (!classId.equalsIgnoreCase (pluginClassId))
-        throw refuse ("it is a preset for another plug-in (class ID " + classId + "; this plug-in's is " +
-                      pluginClassId + ")");
+    if (!checked.contents.has_value())
+        throw refuse (checked.problem);
 
-    if (classId.equalsIgnoreCase (GRUX_VST3_CLASS_ID) && !isOurStateBlock (read.contents->componentState))
-        throw refuse ("its component state is not a GRUX! state block");
-
+    const juce::String classId (checked.contents->classId);
     return { file.getFullPathName(), classId, std::move (data) };
 }
 

@@ -18,7 +18,7 @@ namespace
 const char* const usage = R"(grux-host - load a VST3 or LV2 plug-in the way a DAW does
 
 Usage:
-  grux-host info   [--plugin PLUGIN] [--select NAME] [--preset FILE]
+  grux-host info   [--plugin PLUGIN] [--select NAME] [--preset FILE] [--json]
   grux-host render INPUT OUTPUT [--plugin PLUGIN] [--select NAME]
                    [--block-size N] [--preset FILE] [--set ID=VALUE]...
                    [--compensate-latency]
@@ -31,7 +31,10 @@ Commands:
   info     Print what a host sees: name, vendor, version, category, class IDs,
            buses and accepted layouts, latency, tail, programs, MIDI and every
            parameter with its ID, range and default. With --preset, also
-           whether the preset would load.
+           whether the preset would load. With --json, the same as one JSON
+           object, each parameter with its unit, range, skew, step and
+           default in its own units and normalised, as far as the plug-in
+           tells them (null where it does not).
   render   Process an audio file (WAV, AIFF or FLAC) through the plug-in at the
            file's sample rate and write a 32-bit float WAV file. The output
            appears only when it is complete.
@@ -64,6 +67,7 @@ Options:
                          A value the plug-in did not take is an error.
   --compensate-latency   Drop the first latency samples and append the tail,
                          as a DAW's offline bounce does.
+  --json                 info: print the facts as JSON, for scripts.
   --seconds S            bench: seconds of audio to process (default 10).
   --rate HZ              bench: sample rate of the noise (default 48000).
   --channels N           bench: channels of the noise (default 2).
@@ -77,6 +81,7 @@ Options:
 Examples:
   grux-host info
   grux-host info --plugin ~/.lv2/GRUX.lv2
+  grux-host info --json > facts.json
   grux-host render drums.wav drums-grux.wav --set mode=2 --set lowCrossover=250
   grux-host render vocal.flac out.wav --block-size 64 --set amount=100 --compensate-latency
   grux-host render mix.wav out.wav --preset "Mix Bus Glue.vstpreset"
@@ -115,17 +120,36 @@ int runInfo (const CommandLine& args)
     PluginHost host;
     const auto plugin = pluginArgument (args);
     const auto selector = args.option ("select").value_or ("");
-    juce::String presetLine;
+    std::optional<Vst3Preset> preset;
 
     if (const auto presetFile = presetArgument (args))
+        preset = readVst3PresetFor (*host.load (plugin, selector, 44100.0, 512), *presetFile);
+
+    const auto facts = gatherPluginFacts (host, plugin, selector);
+
+    if (args.flag ("json"))
     {
-        const auto instance = host.load (plugin, selector, 44100.0, 512);
-        const auto preset = readVst3PresetFor (*instance, *presetFile);
-        presetLine << "Preset:       " << preset.path << " loads: a VST3 preset for class ID "
-                   << preset.classId << "\n";
+        auto json = pluginFactsAsJson (facts);
+
+        if (preset.has_value())
+        {
+            auto* presetFacts = new juce::DynamicObject();
+            presetFacts->setProperty ("path", preset->path);
+            presetFacts->setProperty ("classId", preset->classId);
+            json.getDynamicObject()->setProperty ("preset", presetFacts);
+        }
+
+        std::cout << juce::JSON::toString (json) << "\n" << std::flush;
+        return 0;
     }
 
-    std::cout << formatPluginFacts (gatherPluginFacts (host, plugin, selector)) << presetLine << std::flush;
+    std::cout << formatPluginFacts (facts);
+
+    if (preset.has_value())
+        std::cout << "Preset:       " << preset->path << " loads: a VST3 preset for class ID "
+                  << preset->classId << "\n";
+
+    std::cout << std::flush;
     return 0;
 }
 
@@ -244,6 +268,9 @@ int run (const CommandLine& args)
     if (command == "info")
         return runInfo (args);
 
+    if (args.flag ("json"))
+        throw UsageError ("--json is an option of info only");
+
     if (command == "render")
         return runRender (args);
 
@@ -263,7 +290,7 @@ int main (int argc, char* argv[])
         const CommandLine args (argc, argv,
                                 { "plugin", "select", "block-size", "set", "preset", "seconds", "rate",
                                   "channels", "input", "idle" },
-                                { "compensate-latency" });
+                                { "compensate-latency", "json" });
 
         if (args.wantsHelp())
         {
