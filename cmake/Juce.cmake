@@ -67,8 +67,8 @@ set(GRUX_JUCE_CONFIG
 # product strings.
 function(grux_add_windows_version_resource target)
     if(WIN32 AND TARGET ${target}_VST3)
-        set(GRUX_RC_COMPANY "MOLV Audio")
-        set(GRUX_RC_PRODUCT "MOLV Audio - GRUX!")
+        set(GRUX_RC_COMPANY "${GRUX_VENDOR}")
+        set(GRUX_RC_PRODUCT "${GRUX_FULL_NAME}")
         configure_file("${PROJECT_SOURCE_DIR}/cmake/version.rc.in" "${CMAKE_BINARY_DIR}/grux_version.rc" @ONLY)
         target_sources(${target}_VST3 PRIVATE "${CMAKE_BINARY_DIR}/grux_version.rc")
     endif()

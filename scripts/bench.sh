@@ -12,6 +12,7 @@ rate=48000
 block=512
 
 source "$root/scripts/dependencies.sh"
+source "$root/scripts/artefacts.sh"
 grux_install_dependencies
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release ${GRUX_CMAKE_ARGS:-} > /dev/null
@@ -27,10 +28,10 @@ echo "   /0 plain C++, /1 four lanes, /2 AVX2; crossoverAlone = the two low-pass
 # same run: each is an LV2 URI and the settings that switch all its bands on.
 grux_install_packages zam-plugins lsp-plugins-lv2 calf-plugins
 
-artefacts="$build/Grux_artefacts/Release"
+grux_load_artefacts "$build"
 plugins=(
-    "GRUX (VST3)|$artefacts/VST3/GRUX.vst3|"
-    "GRUX (LV2)|$artefacts/LV2/GRUX.lv2|"
+    "$GRUX_BUNDLE_NAME (VST3)|$GRUX_VST3_BUNDLE|"
+    "$GRUX_BUNDLE_NAME (LV2)|$GRUX_LV2_BUNDLE|"
     "ZaMultiCompX2, 3 bands on|urn:zamaudio:ZaMultiCompX2|--set sym:toggle1=1 --set sym:toggle2=1 --set sym:toggle3=1"
     "LSP mb_compressor_stereo, 3 bands|http://lsp-plug.in/plugins/lv2/mb_compressor_stereo|--set sym:mode=0 --set sym:cbe_6=0 --set sym:cr_0=4 --set sym:cr_2=4 --set sym:cr_4=4"
     "Calf MultibandCompressor, 4 bands|http://calf.sourceforge.net/plugins/MultibandCompressor|--set sym:bypass0=0 --set sym:bypass1=0 --set sym:bypass2=0 --set sym:bypass3=0"
@@ -47,7 +48,7 @@ printf '%-36s %16s %12s %12s %10s %14s\n' "plug-in" "realtime factor" "p50 block
 for entry in "${plugins[@]}"; do
     IFS='|' read -r name plugin settings <<< "$entry"
     # shellcheck disable=SC2086 # the settings are several words on purpose
-    if ! out="$("$build/tools/grux-host" bench --plugin "$plugin" --seconds "$seconds" --rate "$rate" \
+    if ! out="$("$GRUX_HOST" bench --plugin "$plugin" --seconds "$seconds" --rate "$rate" \
                 --block-size "$block" --idle 5 $settings 2>&1)"; then
         printf '%-36s %s\n' "$name" "failed: $out"
         continue

@@ -16,6 +16,7 @@ toolchain="$root/cmake/toolchains/mingw-w64-x86_64.cmake"
 libraries="$build/libraries"
 
 source "$root/scripts/dependencies.sh"
+source "$root/scripts/artefacts.sh"
 grux_install_packages cmake ninja-build juce-modules-source
 grux_install_windows_dependencies
 
@@ -86,4 +87,4 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$build" --parallel "$jobs" --target Grux_VST3 "$@"
 
 echo
-echo "Windows VST3: $build/Grux_artefacts/Release/VST3/GRUX.vst3"
+echo "Windows VST3: $(grux_artefact "$build" GRUX_VST3_BUNDLE)"

@@ -10,6 +10,7 @@ grux_packages=(
     clang-format xvfb xauth fonts-dejavu-core libx11-dev libxtst-dev
     g++-aarch64-linux-gnu qemu-user clang libclang-rt-14-dev
     zam-plugins
+    python3-pil python3-numpy python3-fonttools # tools/artwork, which a test runs
 )
 
 # Installs those of the given packages that are missing.

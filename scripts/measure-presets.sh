@@ -15,12 +15,14 @@ build="${GRUX_BUILD_DIR:-$root/build}"
 work="${1:-$(mktemp -d /tmp/grux-presets.XXXXXX)}"
 
 source "$root/scripts/dependencies.sh"
+source "$root/scripts/artefacts.sh"
 grux_install_dependencies
 grux_install_packages espeak-ng sox
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release ${GRUX_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" --target Grux_VST3 GruxPresets grux-host >/dev/null
 
+grux_load_artefacts "$build"
 echo "Work folder: $work" >&2
-python3 "$root/tools/presets/measure_presets.py" "$build/tools/grux-host" "$build/factory-presets" "$work" \
+python3 "$root/tools/presets/measure_presets.py" "$GRUX_HOST" "$GRUX_VST3_PRESETS" "$work" \
     "$root/source/presets/FactoryPresets.h"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds what a release needs and writes the files a user installs into
-# dist/, all named with the version from the VERSION file:
+# dist/, all named with the version the build states (from the VERSION file):
 #
 #   GRUX-<version>-windows-x64-setup.exe   Windows installer (VST3)
 #   GRUX-<version>-windows-x64-vst3.zip    the Windows VST3 bundle, to copy by hand
@@ -45,9 +45,6 @@ esac
     exit 2
 }
 
-version="$(head -n 1 "$root/VERSION")"
-[[ "$version" =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "VERSION holds '$version', not three numbers like 1.0.0"
-
 # Releases are built against the system's JUCE, whose terms the copyright
 # file states; a build folder set up for another JUCE tree is refused.
 if grep -q '^GRUX_JUCE_DIR:PATH=.' "$build/CMakeCache.txt" 2>/dev/null; then
@@ -55,6 +52,7 @@ if grep -q '^GRUX_JUCE_DIR:PATH=.' "$build/CMakeCache.txt" 2>/dev/null; then
 fi
 
 source "$root/scripts/dependencies.sh"
+source "$root/scripts/artefacts.sh"
 grux_install_dependencies
 grux_install_packages "${grux_packaging_packages[@]}"
 
@@ -70,19 +68,23 @@ if $check; then
 fi
 GRUX_WINDOWS_BUILD_DIR="$windows_build" "$root/scripts/build-windows.sh" "${windows_targets[@]}"
 
-artefacts="$build/Grux_artefacts/Release"
-windows_vst3="$windows_build/Grux_artefacts/Release/VST3/GRUX.vst3"
+# What the builds made and where, and who and what this is.
+grux_load_artefacts "$build"
+version="$GRUX_VERSION"
+[[ "$version" =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "VERSION holds '$version', not three numbers like 1.2.3"
+windows_vst3="$(grux_artefact "$windows_build" GRUX_VST3_BUNDLE)"
+windows_module="$(grux_artefact "$windows_build" GRUX_VST3_MODULE)"
 # The factory presets as VST3 preset files (the same for every system), and
 # the folder VST3 hosts look for them in: the vendor's, then the plug-in's
 # name.
-vst3_presets=("$build/factory-presets/"*.vstpreset)
-preset_folder="MOLV Audio/MOLV GRUX!"
-for built in "$artefacts/VST3/GRUX.vst3" "$artefacts/LV2/GRUX.lv2" "$artefacts/Standalone/GRUX" \
-    "$build/tools/grux-host" "$windows_vst3/Contents/x86_64-win/GRUX.vst3" "${vst3_presets[0]}"; do
+vst3_presets=("$GRUX_VST3_PRESETS/"*.vstpreset)
+preset_folder="$GRUX_PRESET_FOLDER"
+for built in "$GRUX_VST3_BUNDLE" "$GRUX_LV2_BUNDLE" "$GRUX_STANDALONE" "$GRUX_HOST" "$windows_module" \
+    "${vst3_presets[0]}"; do
     [ -e "$built" ] || fail "the build made no $built"
 done
 # The plug-in tells hosts the version it was built with; it must be this one.
-built_version="$("$build/tools/grux-host" info --plugin "$artefacts/VST3/GRUX.vst3" | sed -n 's/^Version: *//p')"
+built_version="$("$GRUX_HOST" info --plugin "$GRUX_VST3_BUNDLE" | sed -n 's/^Version: *//p')"
 [ "$built_version" = "$version" ] || fail "the built plug-in says version '$built_version', VERSION says $version"
 
 # --- Putting the files together ---------------------------------------------
@@ -129,11 +131,11 @@ usr="$linux/usr"
 mkdir -p "$usr/lib/vst3" "$usr/lib/lv2" "$usr/bin" "$usr/share/applications" \
     "$usr/share/icons/hicolor/256x256/apps" "$usr/share/man/man1" "$usr/share/doc/grux" \
     "$usr/share/vst3/presets/$preset_folder"
-cp -R "$artefacts/VST3/GRUX.vst3" "$usr/lib/vst3/"
-cp -R "$artefacts/LV2/GRUX.lv2" "$usr/lib/lv2/"
+cp -R "$GRUX_VST3_BUNDLE" "$usr/lib/vst3/"
+cp -R "$GRUX_LV2_BUNDLE" "$usr/lib/lv2/"
 cp "${vst3_presets[@]}" "$usr/share/vst3/presets/$preset_folder/"
-cp "$artefacts/Standalone/GRUX" "$usr/bin/grux"
-cp "$build/tools/grux-host" "$usr/bin/grux-host"
+cp "$GRUX_STANDALONE" "$usr/bin/grux"
+cp "$GRUX_HOST" "$usr/bin/grux-host"
 cp "$packaging/linux/grux.desktop" "$usr/share/applications/"
 cp "$packaging/linux/grux.png" "$usr/share/icons/hicolor/256x256/apps/"
 for page in grux.1 grux-host.1; do
@@ -145,8 +147,8 @@ expand "$packaging/debian/copyright" MAINTAINER_EMAIL="$maintainer_email" YEARS=
     JUCE_VERSION="$juce_version" >"$usr/share/doc/grux/copyright"
 {
     printf 'grux (%s) unstable; urgency=medium\n\n' "$version"
-    printf '  * GRUX! %s. What changed is in CHANGELOG.md.gz beside this file.\n\n' "$version"
-    printf ' -- MOLV Audio <%s>  %s\n' "$maintainer_email" "$release_date"
+    printf '  * %s %s. What changed is in CHANGELOG.md.gz beside this file.\n\n' "$GRUX_PRODUCT" "$version"
+    printf ' -- %s <%s>  %s\n' "$GRUX_VENDOR" "$maintainer_email" "$release_date"
 } | gzip -9n >"$usr/share/doc/grux/changelog.gz"
 
 # Programs and libraries without symbols; modes as the Debian policy asks.
@@ -174,7 +176,7 @@ shlib_depends="$(cd "$work/shlibs" && dpkg-shlibdeps -O "${elves[@]}" 2>"$work/s
     fail "dpkg-shlibdeps failed"
 }
 [ -n "$shlib_depends" ] || fail "dpkg-shlibdeps found no libraries"
-expand "$packaging/debian/control.in" VERSION="$version" MAINTAINER_EMAIL="$maintainer_email" \
+expand "$packaging/debian/control.in" VERSION="$version" VENDOR="$GRUX_VENDOR" MAINTAINER_EMAIL="$maintainer_email" \
     INSTALLED_SIZE="$(du -sk "$deb_root/usr" | cut -f 1)" DEPENDS="$shlib_depends, libx11-6, libxext6" \
     >"$deb_root/DEBIAN/control"
 (cd "$deb_root" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$deb_root/DEBIAN/md5sums"
@@ -187,7 +189,7 @@ dpkg-deb --root-owner-group -Zxz --build "$deb_root" "$out/$deb" >/dev/null
 tarball_name="grux-$version-linux-x86_64"
 tarball="$work/$tarball_name"
 mkdir -p "$tarball/bin" "$tarball/share"
-cp -a "$usr/lib/vst3/GRUX.vst3" "$usr/lib/lv2/GRUX.lv2" "$tarball/"
+cp -a "$usr/lib/vst3/$(basename "$GRUX_VST3_BUNDLE")" "$usr/lib/lv2/$(basename "$GRUX_LV2_BUNDLE")" "$tarball/"
 cp -a "$usr/bin/grux" "$usr/bin/grux-host" "$tarball/bin/"
 for shared in "$usr/share/"*; do # all but the Debian documentation folder
     [ "$(basename "$shared")" = doc ] || cp -a "$shared" "$tarball/share/"
@@ -213,9 +215,11 @@ find "$payload" -type d -exec chmod 0755 {} +
 find "$payload" -type f -exec chmod 0644 {} +
 find "$payload" "$work/LICENSE.txt" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 zip_name="GRUX-$version-windows-x64-vst3.zip"
-(cd "$payload" && zip -X -q -r -9 "$out/$zip_name" GRUX.vst3 && cd "$work" && zip -X -q -9 "$out/$zip_name" LICENSE.txt)
+(cd "$payload" && zip -X -q -r -9 "$out/$zip_name" "$(basename "$windows_vst3")" && cd "$work" && zip -X -q -9 "$out/$zip_name" LICENSE.txt)
 installer="GRUX-$version-windows-x64-setup.exe"
-makensis -V2 -WX -NOCD -DVERSION="$version" -DPAYLOAD="$payload" -DLICENSE="$work/LICENSE.txt" \
+makensis -V2 -WX -NOCD -DVERSION="$version" -DPRODUCT="$GRUX_PLUGIN_NAME" -DCOMPANY="$GRUX_VENDOR" \
+    -DFULL_NAME="$GRUX_FULL_NAME" -DBUNDLE="$GRUX_BUNDLE_NAME" \
+    -DPAYLOAD="$payload" -DLICENSE="$work/LICENSE.txt" \
     -DPRESETS="$(basename "$preset_folder")" \
     -DSIZE_KB="$(du -sk "$payload" | cut -f 1)" -DOUTFILE="$out/$installer" \
     "$packaging/windows/installer.nsi" >"$work/makensis.log" 2>&1 || {

@@ -8,32 +8,33 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${GRUX_BUILD_DIR:-$root/build}"
 
 source "$root/scripts/dependencies.sh"
+source "$root/scripts/artefacts.sh"
 grux_install_dependencies
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release ${GRUX_CMAKE_ARGS:-}
 cmake --build "$build" --target Grux_VST3 Grux_LV2 Grux_Standalone grux-host GruxPresets
 
-artefacts="$build/Grux_artefacts/Release"
+grux_load_artefacts "$build"
 install_bundle() { # source destination-folder
     mkdir -p "$2"
     rm -rf "$2/$(basename "$1")"
     cp -R "$1" "$2/"
 }
-install_bundle "$artefacts/VST3/GRUX.vst3" "$HOME/.vst3"
-install_bundle "$artefacts/LV2/GRUX.lv2" "$HOME/.lv2"
+install_bundle "$GRUX_VST3_BUNDLE" "$HOME/.vst3"
+install_bundle "$GRUX_LV2_BUNDLE" "$HOME/.lv2"
 
 # The factory presets, where VST3 hosts look for a user's presets (in the
 # vendor's folder, then one named as the plug-in is); the LV2 bundle holds
 # its own. Replaced as a whole, so renamed presets do not stay.
-presets="$HOME/.vst3/presets/MOLV Audio/MOLV GRUX!"
+presets="$HOME/.vst3/presets/$GRUX_PRESET_FOLDER"
 rm -rf "$presets"
 mkdir -p "$presets"
-cp "$build/factory-presets/"*.vstpreset "$presets/"
+cp "$GRUX_VST3_PRESETS/"*.vstpreset "$presets/"
 
 bin="$HOME/.local/bin"
 mkdir -p "$bin"
-ln -sf "$artefacts/Standalone/GRUX" "$bin/grux"
-ln -sf "$build/tools/grux-host" "$bin/grux-host"
+ln -sf "$GRUX_STANDALONE" "$bin/grux"
+ln -sf "$GRUX_HOST" "$bin/grux-host"
 
 # The packages' desktop entry and icon, the entry pointing at this build.
 share="$HOME/.local/share"
@@ -43,9 +44,9 @@ cp "$root/packaging/linux/grux.png" "$share/icons/hicolor/256x256/apps/grux.png"
 
 echo
 echo "Installed:"
-echo "  VST3        $HOME/.vst3/GRUX.vst3"
+echo "  VST3        $HOME/.vst3/$(basename "$GRUX_VST3_BUNDLE")"
 echo "  Presets     $presets (VST3; the LV2 bundle holds its own)"
-echo "  LV2         $HOME/.lv2/GRUX.lv2"
+echo "  LV2         $HOME/.lv2/$(basename "$GRUX_LV2_BUNDLE")"
 echo "  Standalone  $bin/grux"
 echo "  Host tool   $bin/grux-host"
 case ":$PATH:" in

@@ -5,7 +5,11 @@
 ; Add/Remove Programs.
 ;
 ; Made by scripts/package.sh, which defines:
-;   VERSION    the release, three numbers (1.0.0)
+;   VERSION    the release, three numbers (major.minor.micro)
+;   PRODUCT    the plug-in's name, as Add/Remove Programs lists it
+;   COMPANY    the vendor, whose folders hold the uninstaller and the presets
+;   FULL_NAME  the vendor's and the product's name, for the version information
+;   BUNDLE     the name of the VST3 bundle (without .vst3) and of the uninstaller
 ;   PAYLOAD    the folder holding what is installed (GRUX.vst3, the presets' folder)
 ;   SIZE_KB    the installed size in KiB, for Add/Remove Programs
 ;   LICENSE    the licence text shown before installing
@@ -22,15 +26,13 @@ SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 ManifestDPIAware true
 
-!define PRODUCT "MOLV GRUX!"
-!define COMPANY "MOLV Audio"
-!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\MOLV Audio GRUX"
-!define UNINSTALLER "Uninstall GRUX.exe"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${COMPANY} ${BUNDLE}"
+!define UNINSTALLER "Uninstall ${BUNDLE}.exe"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
 ; Only the uninstaller lives here; the plug-in goes where the format says.
-InstallDir "$PROGRAMFILES64\${COMPANY}\GRUX"
+InstallDir "$PROGRAMFILES64\${COMPANY}\${BUNDLE}"
 ShowInstDetails show
 ShowUninstDetails show
 
@@ -38,9 +40,9 @@ ShowUninstDetails show
 VIProductVersion "${VERSION}.0"
 VIFileVersion "${VERSION}.0"
 VIAddVersionKey /LANG=1033 "CompanyName" "${COMPANY}"
-VIAddVersionKey /LANG=1033 "FileDescription" "${COMPANY} - GRUX! installer"
+VIAddVersionKey /LANG=1033 "FileDescription" "${FULL_NAME} installer"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
-VIAddVersionKey /LANG=1033 "ProductName" "${COMPANY} - GRUX!"
+VIAddVersionKey /LANG=1033 "ProductName" "${FULL_NAME}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "LegalCopyright" "${COMPANY}, GNU General Public License version 3"
 
@@ -59,7 +61,7 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${COMPANY}, GNU General Public Lice
 ; A new kind of file is one more line here and one more folder in the
 ; payload. ($APPDATA is every user's, ProgramData: see .onInit.)
 !macro GruxFolders ACTION
-    !insertmacro ${ACTION} "$COMMONFILES64\VST3" "GRUX.vst3"
+    !insertmacro ${ACTION} "$COMMONFILES64\VST3" "${BUNDLE}.vst3"
     !insertmacro ${ACTION} "$APPDATA\VST3 Presets\${COMPANY}" "${PRESETS}"
 !macroend
 

@@ -6,11 +6,6 @@
 
 namespace
 {
-// The window runs from 0.45 to 1.1 times the panel's design size.
-constexpr int minimumWidth = 405, minimumHeight = 630;
-constexpr int maximumWidth = 990, maximumHeight = 1540;
-constexpr int defaultWidth = 405, defaultHeight = 630;
-
 // The faceplate's near-black, for margins around the panel.
 const juce::Colour marginColour { 0xff101110 };
 } // namespace
@@ -22,18 +17,21 @@ GruxEditor::GruxEditor (GruxProcessor& processorToEdit)
     setOpaque (true);
     setWantsKeyboardFocus (true);
     addAndMakeVisible (*panel);
+    panel->addMouseListener (this, false);
 
     setResizable (true, true);
     setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
 
     if (auto* sizeRules = getConstrainer())
-        sizeRules->setFixedAspectRatio ((double)Panel::designWidth / (double)Panel::designHeight);
+        sizeRules->setFixedAspectRatio ((double)designWidth / (double)designHeight);
 
-    setSize (defaultWidth, defaultHeight);
+    setSize (minimumWidth, minimumHeight);
 }
 
-// Here, where the panel's type is complete.
-GruxEditor::~GruxEditor() = default;
+GruxEditor::~GruxEditor()
+{
+    panel->removeMouseListener (this);
+}
 
 void GruxEditor::paint (juce::Graphics& g)
 {
@@ -89,6 +87,12 @@ void GruxEditor::wantTheFocusWhileNoControlHasIt()
     setWantsKeyboardFocus (!isParentOf (getCurrentlyFocusedComponent()));
 }
 
+void GruxEditor::mouseDown (const juce::MouseEvent& event)
+{
+    if (event.eventComponent == panel.get())
+        unfocusControls();
+}
+
 void GruxEditor::unfocusControls()
 {
     setWantsKeyboardFocus (true);
@@ -132,16 +136,16 @@ void GruxEditor::fitPanel()
 
     const auto area = visibleArea().toFloat();
     const auto width = area.getWidth(), height = area.getHeight();
-    const auto designWidth = (float)Panel::designWidth, designHeight = (float)Panel::designHeight;
+    const auto panelWidth = (float)designWidth, panelHeight = (float)designHeight;
 
     // Our own size rules keep the ratio to within a pixel's rounding, and the
     // width rules. A host that imposes another shape (a window at least as
     // wide as its toolbar, say) must never crop the panel: it is scaled to
     // fit whole and centred, on whole pixels so that it stays crisp.
-    const auto widthScale = width / designWidth;
-    const auto scale = designHeight * widthScale <= height + 1.0f ? widthScale : height / designHeight;
-    const auto left = area.getX() + (float)juce::roundToInt ((width - designWidth * scale) * 0.5f);
-    const auto top = area.getY() + (float)juce::roundToInt ((height - designHeight * scale) * 0.5f);
+    const auto widthScale = width / panelWidth;
+    const auto scale = panelHeight * widthScale <= height + 1.0f ? widthScale : height / panelHeight;
+    const auto left = area.getX() + (float)juce::roundToInt ((width - panelWidth * scale) * 0.5f);
+    const auto top = area.getY() + (float)juce::roundToInt ((height - panelHeight * scale) * 0.5f);
 
     panel->setTransform (juce::AffineTransform::scale (scale).translated (left, top));
 }

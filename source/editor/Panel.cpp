@@ -102,12 +102,6 @@ void GruxEditor::Panel::resized()
     mode.setBounds (105, 1281, 690, 78);
 }
 
-void GruxEditor::Panel::mouseDown (const juce::MouseEvent&)
-{
-    if (auto* editor = findParentComponentOfClass<GruxEditor>())
-        editor->unfocusControls();
-}
-
 void GruxEditor::Panel::focusControlAtEnd (bool first)
 {
     if (const auto traverser = createKeyboardFocusTraverser())

@@ -8,9 +8,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/** The whole user interface, drawn at one design size of 900 by 1400 units.
-    The editor scales it as a whole, so every coordinate in here is in design
-    units whatever the window size.
+/** The whole user interface, drawn at the editor's one design size
+    (designWidth by designHeight units). The editor scales it as a whole, so
+    every coordinate in here is in design units whatever the window size.
 
     The static artwork is rendered once into `background`; `paint` draws that
     image and the lettering of the upper screen. The controls repaint
@@ -24,17 +24,11 @@
 class GruxEditor::Panel : public juce::Component, private juce::Timer
 {
 public:
-    static constexpr int designWidth = 900;
-    static constexpr int designHeight = 1400;
-
     explicit Panel (GruxProcessor& processor);
     ~Panel() override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
-    /** A press on the panel itself, off every control, leaves the controls
-        unfocused: the editor takes the focus, and no ring is shown. */
-    void mouseDown (const juce::MouseEvent& event) override;
 
     /** Focuses the first control of the tab order, or the last. */
     void focusControlAtEnd (bool first);

@@ -33,6 +33,9 @@ inline constexpr std::array engineSettingFields {
     &EngineSettings::mode
 };
 
+static_assert (sizeof (EngineSettings) == engineSettingFields.size() * sizeof (float),
+               "engineSettingFields lists every field of EngineSettings");
+
 /** The record with every infinite or NaN value replaced by 0, so that a bad
     value never reaches the signal and only affects its own field. */
 inline EngineSettings withNonFiniteReplaced (EngineSettings settings) noexcept

@@ -47,14 +47,20 @@ inline constexpr std::array all {
     RampedSetting { &EngineSettings::mode, asIs },
 };
 
+/** Reached only for a setting without a ramp: not constexpr, so that asking
+    for the ramp of such a setting does not compile. */
+inline std::size_t noRampFor() noexcept
+{
+    return all.size();
+}
+
 /** The position of a setting's ramp among all ramps. */
 constexpr std::size_t indexOf (float EngineSettings::*field) noexcept
 {
-    std::size_t i = 0;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i].field == field)
+            return i;
 
-    while (i < all.size() && all[i].field != field)
-        ++i;
-
-    return i;
+    return noRampFor();
 }
 } // namespace ramped_settings

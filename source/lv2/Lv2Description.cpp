@@ -3,6 +3,7 @@
 #include "Lv2Ports.h"
 #include "Lv2Uris.h"
 #include "presets/FactoryPresets.h"
+#include <GruxIdentity.h>
 
 #include <cctype>
 #include <sstream>
@@ -26,8 +27,6 @@ namespace
                                      "@prefix ui:     <http://lv2plug.in/ns/extensions/ui#> .\n"
                                      "@prefix units:  <http://lv2plug.in/ns/extensions/units#> .\n"
                                      "@prefix urid:   <http://lv2plug.in/ns/ext/urid#> .\n\n";
-
-    constexpr const char* projectUri = "http://molv.audio/plugins/grux#project";
 
     /** A number in plain decimal notation with as few decimals as read back
         the same float. */
@@ -160,7 +159,7 @@ namespace
 
         out << "<" << uri << ">\n"
             << "\ta lv2:Plugin , lv2:CompressorPlugin ;\n"
-            << "\tlv2:project <" << projectUri << "> ;\n"
+            << "\tlv2:project <" << lv2_uris::project << "> ;\n"
             << "\tdoap:name \"" << name << "\" ;\n"
             << "\tdoap:license <http://usefulinc.com/doap/licenses/gpl> ;\n"
             << "\trdfs:comment \"Three-band multiband compressor that compresses every band upwards and "
@@ -220,15 +219,15 @@ std::string plugins (const Version& version)
 {
     std::ostringstream out;
     out << prefixes;
-    out << "<" << projectUri << ">\n"
+    out << "<" << lv2_uris::project << ">\n"
         << "\ta doap:Project ;\n"
-        << "\tdoap:name \"GRUX!\" ;\n"
+        << "\tdoap:name \"" GRUX_PRODUCT "\" ;\n"
         << "\tdoap:license <http://usefulinc.com/doap/licenses/gpl> ;\n"
-        << "\tdoap:maintainer [ a foaf:Organization ; foaf:name \"MOLV Audio\" ] ;\n"
+        << "\tdoap:maintainer [ a foaf:Organization ; foaf:name \"" GRUX_VENDOR "\" ] ;\n"
         << "\tdoap:release [ a doap:Version ; doap:revision \"" << version.full << "\" ] .\n\n";
 
-    describePlugin (out, lv2_uris::stereoPlugin, "MOLV GRUX!", 2, version);
-    describePlugin (out, lv2_uris::monoPlugin, "MOLV GRUX! (mono)", 1, version);
+    describePlugin (out, lv2_uris::stereoPlugin, GRUX_PLUGIN_NAME, 2, version);
+    describePlugin (out, lv2_uris::monoPlugin, GRUX_PLUGIN_NAME " (mono)", 1, version);
     return out.str();
 }
 

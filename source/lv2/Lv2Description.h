@@ -10,7 +10,7 @@ namespace lv2_description
 struct Version
 {
     int minor = 0, micro = 0; // LV2's own pair: the major version is part of the URI
-    std::string full;         // "1.0.0"
+    std::string full;         // major.minor.micro, as the project states it
 };
 
 /** manifest.ttl: what the bundle holds and where each part is described. */

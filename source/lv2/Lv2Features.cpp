@@ -1,5 +1,6 @@
 #include "Lv2Features.h"
 
+#include <GruxIdentity.h>
 #include <lv2/atom/atom.h>
 
 #include <cstdint>
@@ -105,7 +106,7 @@ HostLog::HostLog (const LV2_Feature* const* features, const LV2_URID_Map* map) n
 void HostLog::error (const std::string& message) const noexcept
 {
     if (log != nullptr)
-        log->printf (log->handle, errorType, "GRUX!: %s\n", message.c_str());
+        log->printf (log->handle, errorType, GRUX_PRODUCT ": %s\n", message.c_str());
     else
-        std::fprintf (stderr, "GRUX!: %s\n", message.c_str());
+        std::fprintf (stderr, GRUX_PRODUCT ": %s\n", message.c_str());
 }

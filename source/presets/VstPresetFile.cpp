@@ -153,6 +153,9 @@ ReadResult read (const Bytes& file)
         const auto at = (size_t)listOffset + 8 + i * entrySize;
         const auto offset = readAt<uint64_t> (file, at + 4), size = readAt<uint64_t> (file, at + 12);
 
+        if (offset < headerSize)
+            return refuse ("its chunk '" + printableId (file, at) + "' starts inside the file's header");
+
         if (!liesInside (offset, size, file.size()))
             return refuse ("its chunk '" + printableId (file, at) + "' lies outside the file");
 

@@ -15,6 +15,10 @@ namespace
 const juce::KeyPress tab { juce::KeyPress::tabKey };
 const juce::KeyPress shiftTab { juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0 };
 
+// A point of the panel off every control: a click there hands the focus back
+// to the window.
+const juce::Point<float> offTheControls { 450.0f, 200.0f };
+
 // The tab stops, from the top of the panel down.
 const juce::StringArray readingOrder { "Upward compression",
                                        "Downward compression",
@@ -82,7 +86,7 @@ TEST_F (FocusedEditor, TabGoesRoundTheControlsInReadingOrder)
     EXPECT_EQ (visited, expected);
 
     // Shift-tab goes the other way, entering at the last.
-    window.editor.unfocusControls();
+    window.click (offTheControls);
     visited.clear();
     for (int i = 0; i < readingOrder.size(); ++i)
     {
@@ -111,7 +115,7 @@ TEST_F (FocusedEditor, OnlyTheFocusedControlShowsARing)
     }
 
     // With the focus back on the window the panel looks as before.
-    window.editor.unfocusControls();
+    window.click (offTheControls);
     EXPECT_EQ (countChangedPixels (panelImage(), unfocused), 0);
 }
 
@@ -132,7 +136,7 @@ TEST_F (FocusedEditor, KeysGoToTheFocusedControl)
     EXPECT_EQ (parameter ("lowCrossover").getValue(), 1.0f);
 
     // On the mode keys Right chooses the next character and follows it.
-    window.editor.unfocusControls();
+    window.click (offTheControls);
     window.tap (shiftTab);
     window.tap (shiftTab);
     ASSERT_EQ (focusedName(), "PUNCH");
@@ -153,7 +157,7 @@ TEST_F (FocusedEditor, AClickFocusesTheControlItLandsOn)
         { { 780.0f, 430.0f }, "High crossover" }, // the nearer handle
         { { 500.0f, 430.0f }, "Low crossover" },
         { { 686.0f, 1320.0f }, "DESTROY" },
-        { { 450.0f, 200.0f }, "(the window)" }, // the panel itself: no control
+        { offTheControls, "(the window)" }, // the panel itself: no control
         { { 450.0f, 303.0f }, "Upward compression" },
         { { 332.0f, 1320.0f }, "Upward compression" }, // between two mode keys: nothing changes
     };
@@ -191,7 +195,7 @@ TEST_F (FocusedEditor, TheWindowGettingTheFocusLeavesAFocusedControlFocused)
     EXPECT_EQ (focusedName(), "Amount");
 
     // Off the controls again, the editor takes it as before.
-    window.click ({ 450.0f, 200.0f });
+    window.click (offTheControls);
     window.peer().handleFocusLoss();
     window.peer().handleFocusGain();
     EXPECT_EQ (focusedName(), "(the window)");

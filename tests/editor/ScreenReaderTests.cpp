@@ -167,6 +167,8 @@ TEST_F (ScreenReader, AValueSetByAScreenReaderIsOneGesture)
         { "Output", "output", [] (auto& v) { v.setValueAsString ("-6.5 dB"); }, -6.5f },
         { "High band gain", "highGain", [] (auto& v) { v.setValue (-30.0); }, -12.0f },
         { "High crossover", "highCrossover", [] (auto& v) { v.setValueAsString ("1.5 kHz"); }, 1500.0f },
+        // As the display shows it, with the decimals that make the difference.
+        { "High crossover", "highCrossover", [] (auto& v) { v.setValueAsString ("6.20 kHz"); }, 6200.0f },
         { "Low crossover", "lowCrossover", [] (auto& v) { v.setValueAsString ("250 Hz"); }, 250.0f },
     };
 

@@ -222,6 +222,46 @@ TEST (Dynamics, MidAndHighBandsUseTheirOwnThresholds)
             << c.band << " band at " << c.levelDb << " dB";
 }
 
+TEST (Dynamics, EachBandIsLinkedByItsOwnLevelOnBothChannels)
+{
+    // A sine within one band, loud on one channel and quiet on the other:
+    // the band's one level is its louder channel's, so the quiet channel is
+    // lowered exactly as the loud one is (on its own it would be boosted),
+    // and the loud one as if both were loud.
+    const struct
+    {
+        const char* band;
+        float frequency;
+    } bands[] = { { "low", 60.0f }, { "mid", 1000.0f }, { "high", 9000.0f } };
+    const auto settings = compressionSettings (1.0f);
+    const auto loud = juce::Decibels::decibelsToGain (-9.0f), quiet = juce::Decibels::decibelsToGain (-51.0f);
+    const auto samples = (int)(3 * rate), window = (int)(0.5 * rate);
+
+    for (const auto& band : bands)
+    {
+        const auto bothLoudDb = settledSineGainDb (settings, band.frequency, -9.0f);
+        EXPECT_LT (bothLoudDb, -5.0f) << band.band;
+
+        for (const int loudChannel : { 0, 1 })
+        {
+            SCOPED_TRACE (juce::String (band.band) + " band, loud channel " + juce::String (loudChannel));
+            auto input = makeSine (2, samples, band.frequency, rate, 1.0f);
+            input.applyGain (loudChannel, 0, samples, loud);
+            input.applyGain (1 - loudChannel, 0, samples, quiet);
+            const auto output = processedFresh (input, settings, rate);
+
+            const auto gainDbOf = [&] (int c)
+            {
+                return juce::Decibels::gainToDecibels (output.getRMSLevel (c, samples - window, window) /
+                                                       input.getRMSLevel (c, samples - window, window));
+            };
+
+            EXPECT_NEAR (gainDbOf (loudChannel), bothLoudDb, 0.05f);
+            EXPECT_NEAR (gainDbOf (1 - loudChannel), gainDbOf (loudChannel), 0.05f);
+        }
+    }
+}
+
 TEST (Dynamics, TheLinkReadsMagnitudesWhateverTheSign)
 {
     // A loud channel of either sign lowers a quiet one of either sign by

@@ -70,25 +70,43 @@ TEST (EngineBuffers, AMonoBufferIsProcessedOnItsOneChannel)
 
 TEST (EngineBuffers, BlockSizesDoNotChangeTheOutput)
 {
+    // The mode changes at a sample where a block starts whatever its size,
+    // and then ramps through the middle of blocks: each new character takes
+    // over at its own sample. Empty blocks between the others change nothing.
     const auto input = makeNoise (2, 6000, 4);
-    const auto whole = processedFresh (input, busySettings());
+    const auto before = busySettings();
+    auto after = before;
+    after.mode = 0.0f;
+    constexpr int changeAt = 2000;
+
+    const auto inBlocksOf = [&] (int blockSize)
+    {
+        MultibandEngine engine;
+        engine.prepare (44100.0, before);
+        auto buffer = input;
+
+        for (int start = 0; start < buffer.getNumSamples();)
+        {
+            const auto& settings = start < changeAt ? before : after;
+            const auto end =
+                std::min (start + blockSize, start < changeAt ? changeAt : buffer.getNumSamples());
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, end - start);
+            juce::AudioBuffer<float> empty (buffer.getArrayOfWritePointers(), 2, start, 0);
+            processed (engine, std::move (empty), settings);
+            engine.updateSettings (settings);
+            engine.process (block);
+            start = end;
+        }
+
+        return buffer;
+    };
+
+    const auto whole = inBlocksOf (input.getNumSamples());
 
     for (const int blockSize : { 1, 7, 64, 511, 4096 })
     {
         SCOPED_TRACE (blockSize);
-        MultibandEngine engine;
-        engine.prepare (44100.0, busySettings());
-        auto buffer = input;
-
-        for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
-        {
-            const auto length = std::min (blockSize, buffer.getNumSamples() - start);
-            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, length);
-            juce::AudioBuffer<float> empty (buffer.getArrayOfWritePointers(), 2, start, 0);
-            processed (engine, std::move (empty), busySettings());
-            engine.updateSettings (busySettings());
-            engine.process (block);
-        }
+        const auto buffer = inBlocksOf (blockSize);
 
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < buffer.getNumSamples(); ++i)

@@ -7,6 +7,7 @@
 #include "presets/FactoryPresets.h"
 #include "presets/VstPresetFile.h"
 
+#include <GruxIdentity.h>
 #include <gtest/gtest.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -41,9 +42,12 @@ vst_preset_file::Bytes damagedPreset (const juce::String& damage)
     auto file = bytesOf (presetFile (factory_presets::all.front()));
     auto contents = vst_preset_file::read (file).contents.value();
     // Where the header keeps the chunk list's offset; the list's first entry
-    // (the component state) follows the list's ID and length.
-    constexpr size_t listOffsetAt = 40, firstEntry = 8;
+    // (the component state) follows the list's ID and length, the second
+    // (the controller state) follows the first. An entry is an ID of four
+    // characters, then its chunk's offset and size (8 bytes each).
+    constexpr size_t listOffsetAt = 40, firstEntry = 8, entrySize = 20;
     const auto listOffset = (size_t)file[listOffsetAt] | (size_t)file[listOffsetAt + 1] << 8;
+    const auto component = file.begin() + (long)(listOffset + firstEntry);
 
     if (damage == "header")
         file[0] = 'X';
@@ -54,7 +58,11 @@ vst_preset_file::Bytes damagedPreset (const juce::String& damage)
     else if (damage == "chunk outside")
         file[listOffset + firstEntry + 4 + 3] = 0x7f;
     else if (damage == "no component")
-        std::copy_n ("Junk", 4, file.begin() + (long)(listOffset + firstEntry));
+        std::copy_n ("Junk", 4, component);
+    else if (damage == "two components") // the second a copy of the first entry: a state that loads
+        std::copy_n (component, entrySize, component + entrySize);
+    else if (damage == "chunk in header")
+        std::fill_n (component + 4, 8, 0);
     else if (damage == "foreign")
         contents.classId = "0123456789ABCDEF0123456789ABCDEF", file = vst_preset_file::write (contents);
     else if (damage == "not our state")
@@ -83,7 +91,7 @@ struct Files
         text().replaceWithText ("not audio");
 
         for (const auto* damage : { "header", "truncated", "list outside", "chunk outside", "no component",
-                                    "foreign", "not our state" })
+                                    "two components", "chunk in header", "foreign", "not our state" })
         {
             const auto bytes = damagedPreset (damage);
             preset (damage).replaceWithData (bytes.data(), bytes.size());
@@ -134,6 +142,11 @@ TEST (CommandLineHost, RefusesBadInputClearlyAndLeavesNoOutput)
           "does not exist" },
         { { "render", files.text().getFullPathName(), out }, 1, "cannot read" },
         { { "render", files.empty().getFullPathName(), out }, 1, "it holds no audio" },
+        { { "render",
+            juce::File (GRUX_TEST_DATA).getChildFile ("damaged-audio/claims-64mb.wav").getFullPathName(),
+            out },
+          1,
+          "claims-64mb.wav': it is damaged: its 'data' chunk claims 33554432 bytes" },
         { { "bench", "--input", files.empty().getFullPathName(), "--seconds", "1" }, 1, "it holds no audio" },
         { { "render", in, out, "--set", "nosuch=1" }, 1, "unknown parameter ID 'nosuch'" },
         { { "render", in, out, "--set", "lowCrossover=5000" },
@@ -174,6 +187,12 @@ TEST (CommandLineHost, RefusesBadInputClearlyAndLeavesNoOutput)
         { { "render", in, out, "--preset", files.presetPath ("no component") },
           1,
           "holds no component state" },
+        { { "render", in, out, "--preset", files.presetPath ("two components") },
+          1,
+          "holds two 'Comp' chunks" },
+        { { "render", in, out, "--preset", files.presetPath ("chunk in header") },
+          1,
+          "its chunk 'Comp' starts inside the file's header" },
         { { "render", in, out, "--preset", files.presetPath ("foreign") },
           1,
           "a preset for another plug-in (class ID 0123456789ABCDEF0123456789ABCDEF" },
@@ -336,7 +355,7 @@ TEST (CommandLineHost, InfoDescribesTheBuiltPlugin)
     ASSERT_EQ (vst3.exitCode, 0) << vst3.output;
 
     for (const auto* text :
-         { "MOLV GRUX!", "MOLV Audio", "1.0.0", "Fx|Dynamics", "Audio Module Class",
+         { GRUX_PLUGIN_NAME, GRUX_VENDOR, GRUX_VERSION, "Fx|Dynamics", "Audio Module Class",
            "Latency:      256 samples", "3739", "Upward compression", "PUNCH", "(bypass)" })
         EXPECT_TRUE (vst3.output.contains (text)) << text << "\n" << vst3.output;
 
@@ -346,7 +365,7 @@ TEST (CommandLineHost, InfoDescribesTheBuiltPlugin)
     ASSERT_EQ (lv2.exitCode, 0) << lv2.output;
 
     for (const auto* text :
-         { "MOLV GRUX!", "Format:       LV2", "Latency:      256 samples", "Upward compression" })
+         { GRUX_PLUGIN_NAME, "Format:       LV2", "Latency:      256 samples", "Upward compression" })
         EXPECT_TRUE (lv2.output.contains (text)) << text << "\n" << lv2.output;
 }
 
@@ -356,8 +375,9 @@ TEST (CommandLineHost, BenchReportsTheRealtimeFactorAndBlockTimes)
         runHost ({ "bench", "--seconds", "0.5", "--block-size", "256", "--set", "mode=DESTROY" });
     ASSERT_EQ (result.exitCode, 0) << result.output;
 
-    for (const auto* text : { "MOLV GRUX! (VST3)", "0.50 s of noise, 2 channels at 48000 Hz, blocks of 256",
-                              "Realtime factor:", "p50", "p99", "one block lasts 5333.3 us" })
+    for (const auto* text :
+         { GRUX_PLUGIN_NAME " (VST3)", "0.50 s of noise, 2 channels at 48000 Hz, blocks of 256",
+           "Realtime factor:", "p50", "p99", "one block lasts 5333.3 us" })
         EXPECT_TRUE (result.output.contains (text)) << text << "\n" << result.output;
 }
 

@@ -6,6 +6,7 @@
 #include "PluginHost.h"
 #include "TestSignals.h"
 
+#include <GruxIdentity.h>
 #include <gtest/gtest.h>
 
 namespace
@@ -27,8 +28,8 @@ TEST (Lv2Hosting, LoadsWithItsParametersLatencyAndSound)
     PluginHost host;
     auto instance = host.load (bundle, {}, 44100.0, 512);
     ASSERT_NE (instance, nullptr);
-    EXPECT_EQ (instance->getName(), "MOLV GRUX!");
-    EXPECT_EQ (instance->getPluginDescription().fileOrIdentifier, "http://molv.audio/plugins/grux");
+    EXPECT_EQ (instance->getName(), GRUX_PLUGIN_NAME);
+    EXPECT_EQ (instance->getPluginDescription().fileOrIdentifier, GRUX_LV2_URI);
 
     for (const auto* id : { "amount", "bitcrush", "output", "up", "down", "lowGain", "midGain", "highGain",
                             "lowCrossover", "highCrossover", "mode" })

@@ -7,6 +7,7 @@
 #include "PluginHost.h"
 #include "TestSignals.h"
 
+#include <GruxIdentity.h>
 #include <gtest/gtest.h>
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -96,9 +97,9 @@ juce::AudioBuffer<float> processThroughComponent (juce::AudioPluginInstance& ins
 TEST_F (Vst3Hosting, IdentityIsTheConfiguredOne)
 {
     const auto& d = facts->description;
-    EXPECT_EQ (d.name, "MOLV GRUX!");
-    EXPECT_EQ (d.manufacturerName, "MOLV Audio");
-    EXPECT_EQ (d.version, "1.0.0");
+    EXPECT_EQ (d.name, GRUX_PLUGIN_NAME);
+    EXPECT_EQ (d.manufacturerName, GRUX_VENDOR);
+    EXPECT_EQ (d.version, GRUX_VERSION);
     EXPECT_EQ (d.category, "Fx|Dynamics");
     EXPECT_EQ (d.pluginFormatName, "VST3");
     EXPECT_FALSE (d.isInstrument);
@@ -112,7 +113,7 @@ TEST_F (Vst3Hosting, FactoryListsTheClassesUnderTheirDerivedIds)
     const auto& m = *facts->module;
     EXPECT_TRUE (m.exportedEntryPoints.contains ("GetPluginFactory"));
     EXPECT_EQ (m.exportedEntryPoints.size(), 3) << m.exportedEntryPoints.joinIntoString (", ");
-    EXPECT_EQ (m.vendor, "MOLV Audio");
+    EXPECT_EQ (m.vendor, GRUX_VENDOR);
     EXPECT_EQ (m.url, "");
     EXPECT_EQ (m.email, "");
     EXPECT_NE (m.factoryFlags & Steinberg::PFactoryInfo::kUnicode, 0);
@@ -142,9 +143,9 @@ TEST_F (Vst3Hosting, FactoryListsTheClassesUnderTheirDerivedIds)
         const auto found = std::find_if (m.classes.begin(), m.classes.end(),
                                          [&] (const auto& c) { return c.category == e.category; });
         ASSERT_NE (found, m.classes.end()) << e.category;
-        EXPECT_EQ (found->name, "MOLV GRUX!");
-        EXPECT_EQ (found->vendor, "MOLV Audio");
-        EXPECT_EQ (found->version, "1.0.0");
+        EXPECT_EQ (found->name, GRUX_PLUGIN_NAME);
+        EXPECT_EQ (found->vendor, GRUX_VENDOR);
+        EXPECT_EQ (found->version, GRUX_VERSION);
         EXPECT_EQ (found->subCategories, e.subCategories);
         EXPECT_EQ (found->classFlags, 0u);
         EXPECT_EQ (found->cardinality, Steinberg::PClassInfo::kManyInstances);

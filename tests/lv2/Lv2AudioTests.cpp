@@ -15,7 +15,11 @@ TEST (Lv2Audio, EqualsTheVst3sBitForBitInRunsOfAnyLength)
     Lv2TestHost host (GRUX_TEST_LV2);
     const auto input = noise (2, 9000, 21, 0.6f);
 
-    for (const auto& settings : { Settings {}, busy })
+    // Settings holding zeros too: a port whose first value is 0 takes effect.
+    const Settings smoothWithoutUpward { { "mode", 0.0f }, { "up", 0.0f } };
+    const Settings dry { { "amount", 0.0f } };
+
+    for (const auto& settings : { Settings {}, busy, smoothWithoutUpward, dry })
     {
         const auto expected = throughVst3 (input, settings, rate);
 
@@ -39,6 +43,24 @@ TEST (Lv2Audio, TheMonoPluginProcessesOneChannelLikeTheVst3)
     EXPECT_EQ (plugin->process (input, 512), throughVst3 (input, busy, rate));
 }
 
+TEST (Lv2Audio, AnUnconnectedInputIsReadAsSilence)
+{
+    // A host may leave an input unconnected: the plug-in reads silence
+    // there, never what its own buffers kept from the run before.
+    Lv2TestHost host (GRUX_TEST_LV2);
+    const auto first = noise (2, 3000, 29, 0.6f);
+    const Audio silence (2, std::vector<float> (3000));
+    auto fedSilence = instance (host), leftUnconnected = instance (host);
+
+    for (auto* plugin : { fedSilence.get(), leftUnconnected.get() })
+    {
+        apply (*plugin, busy);
+        plugin->process (first, 512);
+    }
+
+    EXPECT_EQ (leftUnconnected->process ({ {}, silence[1] }, 512), fedSilence->process (silence, 512));
+}
+
 TEST (Lv2Ports, ValuesOutsideTheRangeAreClampedAndNonNumbersTakeTheDefault)
 {
     Lv2TestHost host (GRUX_TEST_LV2);
@@ -60,8 +82,8 @@ TEST (Lv2Ports, ValuesOutsideTheRangeAreClampedAndNonNumbersTakeTheDefault)
           { { "output", -infinity }, { "highCrossover", 10.0f } },
           { { "output", -24.0f }, { "highCrossover", 1500.0f } } },
         { "not a number",
-          { { "bitcrush", nan }, { "lowCrossover", nan }, { "mode", nan } },
-          { { "bitcrush", 0.0f }, { "lowCrossover", 120.0f }, { "mode", 1.0f } } },
+          { { "bitcrush", nan }, { "lowCrossover", nan }, { "mode", nan }, { "enabled", nan } },
+          { { "bitcrush", 0.0f }, { "lowCrossover", 120.0f }, { "mode", 1.0f }, { "enabled", 1.0f } } },
         { "between choices", { { "mode", 1.4f } }, { { "mode", 1.0f } } },
     };
 
@@ -83,6 +105,11 @@ TEST (Lv2Ports, TheHostsBypassGlidesToTheDelayedInputAndTheLatencyReads256)
     auto plugin = instance (host);
     apply (*plugin, busy);
     plugin->set ("enabled", 0.0f);
+
+    // Reported from the first run on, even one of no frames.
+    plugin->connectBuffers (64);
+    lilv_instance_run (plugin->getInstance(), 0);
+    EXPECT_EQ (plugin->get ("latency"), (float)latency);
 
     const auto input = noise (2, 8000, 24, 0.5f);
     const auto output = plugin->process (input, 256);

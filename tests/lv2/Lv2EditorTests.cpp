@@ -9,10 +9,12 @@
 #include <lv2/parameters/parameters.h>
 #include <lv2/ui/ui.h>
 
+#include <GruxIdentity.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -23,11 +25,30 @@
 
 namespace
 {
-const std::string stereoUri = "http://molv.audio/plugins/grux";
+const std::string stereoUri = GRUX_LV2_URI;
 
 int carryOnAfterXError (Display*, XErrorEvent*)
 {
     return 0;
+}
+
+/** The display, or nullptr when there is none. A virtual display resets when
+    its last client leaves (as the test before may just have done) and takes
+    connections again a moment later. */
+Display* openDisplay()
+{
+    for (int tries = 0; tries < 100; ++tries)
+    {
+        if (auto* display = XOpenDisplay (nullptr))
+            return display;
+
+        if (std::getenv ("DISPLAY") == nullptr)
+            break;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    }
+
+    return nullptr;
 }
 
 /** What the editor told the host, in order. */
@@ -48,11 +69,16 @@ struct HostRecord
 class EditorInHostWindow
 {
 public:
-    explicit EditorInHostWindow (Lv2TestHost& host)
+    /** `options` are the host's options feature (by default a sample rate, as
+        a float). */
+    explicit EditorInHostWindow (Lv2TestHost& host,
+                                 const std::vector<HostOption>& hostOptions = { HostOption::float32 (
+                                     LV2_PARAMETERS__sampleRate, 96000.0f) })
+        : options (host.getUrids(), hostOptions)
     {
         XInitThreads();
         XSetErrorHandler (carryOnAfterXError);
-        display = XOpenDisplay (nullptr);
+        display = openDisplay();
 
         if (display == nullptr)
             throw std::runtime_error ("no X display (run the tests under xvfb-run)");
@@ -81,14 +107,6 @@ public:
             throw std::runtime_error ("the bundle's binary has no editor " + uiUri);
 
         auto& urids = host.getUrids();
-        sampleRate = 96000.0f;
-        options[0] = { LV2_OPTIONS_INSTANCE,
-                       0,
-                       urids.map (LV2_PARAMETERS__sampleRate),
-                       sizeof (float),
-                       urids.map ("http://lv2plug.in/ns/ext/atom#Float"),
-                       &sampleRate };
-        options[1] = { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr };
 
         touch.handle = &record;
         touch.touch = [] (LV2UI_Feature_Handle handle, uint32_t port, bool grabbed)
@@ -108,7 +126,8 @@ public:
         const LV2_Feature touchFeature { LV2_UI__touch, &touch };
         const LV2_Feature resizeFeature { LV2_UI__resize, &resize };
         const LV2_Feature idleFeature { LV2_UI__idleInterface, nullptr };
-        const LV2_Feature optionsFeature { LV2_OPTIONS__options, options };
+        const LV2_Feature optionsFeature { LV2_OPTIONS__options,
+                                           const_cast<LV2_Options_Option*> (options.data()) };
         const LV2_Feature* features[] = { &parentFeature, &map,         &touchFeature,
                                           &resizeFeature, &idleFeature, &optionsFeature,
                                           nullptr };
@@ -226,6 +245,25 @@ public:
         return result;
     }
 
+    /** The pixels once painting has finished: the same twice in a row. */
+    std::vector<unsigned long> settledPixels()
+    {
+        auto last = pixels();
+
+        for (int tries = 0; tries < 50; ++tries)
+        {
+            runIdle (100);
+            auto now = pixels();
+
+            if (now == last && !now.empty())
+                return now;
+
+            last = std::move (now);
+        }
+
+        throw std::runtime_error ("the editor kept painting");
+    }
+
     HostRecord record;
 
 private:
@@ -238,8 +276,7 @@ private:
     const LV2UI_Idle_Interface* idleInterface = nullptr;
     LV2UI_Touch touch {};
     LV2UI_Resize resize {};
-    float sampleRate = 0;
-    LV2_Options_Option options[2] {};
+    HostOptionList options;
 };
 
 // The AMOUNT knob's centre in the editor at its default size (405 × 630,
@@ -305,4 +342,27 @@ TEST (Lv2Editor, AsksForItsSizeAndFollowsTheSizeTheHostGives)
         EXPECT_EQ (window.windowSize(), size);
         EXPECT_TRUE (window.pixels() == throughTheInterface) << size.first << " x " << size.second;
     }
+}
+
+TEST (Lv2Editor, DrawsTheFiltersForTheSampleRateTheHostGives)
+{
+    // The crossover display draws the filters as the plug-in makes them for
+    // its rate: a rate given as a float is honoured like one given as a
+    // whole number.
+    Lv2TestHost host (GRUX_TEST_LV2);
+
+    const auto drawnWith = [&host] (const std::vector<HostOption>& options)
+    {
+        // Painted whole once more: a first paint that the display's own
+        // repaint overtook can differ from a whole one in a few pixels of
+        // the display's edges.
+        EditorInHostWindow window (host, options);
+        window.hostResizes (810, 1260);
+        window.hostResizes (405, 630);
+        return window.settledPixels();
+    };
+
+    const auto asFloat = drawnWith ({ HostOption::float32 (LV2_PARAMETERS__sampleRate, 96000.0f) });
+    EXPECT_TRUE (asFloat == drawnWith ({ HostOption::int32 (LV2_PARAMETERS__sampleRate, 96000) }));
+    EXPECT_FALSE (asFloat == drawnWith ({}));
 }

@@ -5,15 +5,63 @@
 #include "Lv2TestSetup.h"
 #include "presets/FactoryPresets.h"
 
+#include <lv2/atom/atom.h>
 #include <lv2/presets/presets.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <utility>
 
 #include <unistd.h>
+
+namespace
+{
+std::string textOf (const Lv2TestInstance::StateProperty& property)
+{
+    return { property.value.begin(), property.value.end() };
+}
+
+/** A state block in JUCE's XML block form ("VC2!", the text's length, the
+    text, a zero byte), as text in JUCE's base64 form: its size, a dot, and
+    six bits a digit, taken from the lowest bit up. */
+std::string juceBase64Block (const std::string& xml)
+{
+    std::vector<uint8_t> block { 'V', 'C', '2', '!' };
+
+    for (int i = 0; i < 4; ++i)
+        block.push_back ((uint8_t)(xml.size() >> (8 * i)));
+
+    block.insert (block.end(), xml.begin(), xml.end());
+    block.push_back (0);
+
+    static constexpr char digits[] = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+    const auto bit = [&block] (size_t i) { return i / 8 < block.size() ? (block[i / 8] >> (i % 8)) & 1 : 0; };
+    auto text = std::to_string (block.size()) + ".";
+
+    for (size_t first = 0; first < block.size() * 8; first += 6)
+    {
+        int value = 0;
+
+        for (int b = 0; b < 6; ++b)
+            value |= bit (first + (size_t)b) << b;
+
+        text += digits[value];
+    }
+
+    return text;
+}
+
+std::vector<char> fileInTestData (const std::string& name)
+{
+    std::ifstream file (std::string (GRUX_TEST_DATA) + "/" + name, std::ios::binary);
+    return { std::istreambuf_iterator<char> (file), std::istreambuf_iterator<char>() };
+}
+} // namespace
 
 TEST (Lv2State, ASavedStateRestoresIntoAnotherInstance)
 {
@@ -51,6 +99,129 @@ TEST (Lv2State, ASavedStateRestoresIntoAnotherInstance)
     }
 
     std::filesystem::remove_all (folder);
+}
+
+TEST (Lv2State, PortsConnectedOnlyAfterARestoreKeepTheRestoredValues)
+{
+    Lv2TestHost host (GRUX_TEST_LV2);
+    const auto input = noise (2, 6000, 30, 0.6f);
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("grux-lv2-late-ports-test-" + std::to_string (::getpid()));
+    auto original = instance (host);
+    apply (*original, busy);
+    auto* saved = original->saveState (folder.string());
+    ASSERT_NE (saved, nullptr);
+
+    // A host that restores the session before it connects the control
+    // ports, and then connects them holding its own defaults.
+    auto restored = instance (host);
+
+    for (const auto& [symbol, value] : busy)
+        restored->disconnect (symbol);
+
+    restored->restoreState (saved);
+    lilv_state_free (saved);
+    std::filesystem::remove_all (folder);
+
+    for (const auto& port : host.ports (stereoUri))
+    {
+        if (std::find_if (busy.begin(), busy.end(), [&] (const auto& s) { return s.first == port.symbol; }) !=
+            busy.end())
+        {
+            restored->set (port.symbol, port.defaultValue);
+            restored->reconnect (port.symbol);
+        }
+    }
+
+    EXPECT_EQ (restored->process (input, 512), original->process (input, 512));
+
+    // From then on, a port the host changes takes effect.
+    restored->set ("amount", 0.0f);
+    original->set ("amount", 0.0f);
+    EXPECT_EQ (restored->process (input, 512), original->process (input, 512));
+}
+
+TEST (Lv2State, IsSavedAsOnePortableString)
+{
+    Lv2TestHost host (GRUX_TEST_LV2);
+    auto plugin = instance (host);
+    apply (*plugin, busy);
+    const auto saved = plugin->saveProperties();
+
+    // Portable: hosts copy it between machines and into shared presets.
+    ASSERT_EQ (saved.size(), 1u);
+    EXPECT_EQ (saved[0].type, host.getUrids().map (LV2_ATOM__String));
+    EXPECT_EQ (saved[0].flags, (uint32_t)(LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE));
+    ASSERT_FALSE (saved[0].value.empty());
+    EXPECT_EQ (saved[0].value.back(), '\0');
+}
+
+TEST (Lv2State, ADamagedStateIsRefusedAndChangesNothing)
+{
+    Lv2TestHost host (GRUX_TEST_LV2);
+    auto donor = instance (host);
+    apply (*donor, busy);
+    const auto good = donor->saveProperties().at (0);
+
+    // The block as text in JUCE's base64 form: its size in bytes, a dot, the digits.
+    const std::string text (good.value.data());
+    const auto digits = text.substr (text.find ('.'));
+    const auto size = std::stoll (text.substr (0, text.find ('.')));
+    const auto withText = [&good] (const std::string& replacement)
+    {
+        auto property = good;
+        property.value.assign (replacement.begin(), replacement.end());
+        property.value.push_back ('\0');
+        return property;
+    };
+    auto asChunk = good;
+    asChunk.type = host.getUrids().map (LV2_ATOM__Chunk);
+
+    const struct
+    {
+        const char* damage;
+        Lv2TestInstance::StateProperty property;
+    } cases[] = {
+        { "a size that claims more than its digits hold", withText (std::to_string (size + 64) + digits) },
+        { "a size that claims 4 GB", withText ("4294967396" + digits) },
+        { "no size", withText (digits.substr (1)) },
+        { "the block under another type", asChunk },
+        { "found by fuzzing: text that is not UTF-8 (JUCE read past it)",
+          [&]
+          {
+              auto property = good;
+              property.value = fileInTestData ("damaged-states/lv2-string-ff-dot.txt");
+              return property;
+          }() },
+        { "longer text that is not UTF-8 (JUCE wrote past it)",
+          withText (std::string (300, '\xff') + digits) },
+        // Each parameter took the first value, a save after the host moved it
+        // kept the second, and the session reopened with that.
+        { "a block naming a parameter twice",
+          withText (juceBase64Block ("<GRUX_STATE><PARAM id=\"amount\" value=\"10.0\"/>"
+                                     "<PARAM id=\"amount\" value=\"90.0\"/></GRUX_STATE>")) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.damage);
+        auto plugin = instance (host);
+        const auto before = plugin->saveProperties();
+        EXPECT_NE (plugin->restoreProperties ({ c.property }), LV2_STATE_SUCCESS);
+        EXPECT_EQ (textOf (plugin->saveProperties().at (0)), textOf (before.at (0)));
+    }
+
+    // ...where the undamaged block restores, also written as the test writes it.
+    auto plugin = instance (host);
+    EXPECT_EQ (plugin->restoreProperties ({ good }), LV2_STATE_SUCCESS);
+    EXPECT_EQ (textOf (plugin->saveProperties().at (0)), textOf (good));
+    EXPECT_EQ (plugin->restoreProperties ({ withText (
+                   juceBase64Block ("<GRUX_STATE><PARAM id=\"amount\" value=\"10.0\"/></GRUX_STATE>")) }),
+               LV2_STATE_SUCCESS);
+    auto reference = instance (host);
+    reference->set ("amount", 10.0f);
+    const auto input = noise (2, 4000, 31, 0.6f);
+    EXPECT_EQ (plugin->process (input, 512), reference->process (input, 512));
 }
 
 TEST (Lv2State, AProjectSavedWithVersion1_0_0ReopensWithItsValues)

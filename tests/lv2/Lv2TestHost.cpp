@@ -83,6 +83,27 @@ HostOption HostOption::float32 (const std::string& key, float value)
     return option;
 }
 
+HostOptionList::HostOptionList (UridMap& urids, const std::vector<HostOption>& options)
+{
+    size_t bytes = 0;
+
+    for (const auto& option : options)
+        bytes += option.value.size();
+
+    storage.resize (bytes);
+    size_t offset = 0;
+
+    for (const auto& option : options)
+    {
+        std::memcpy (storage.data() + offset, option.value.data(), option.value.size());
+        list.push_back ({ LV2_OPTIONS_INSTANCE, 0, urids.map (option.key), (uint32_t)option.value.size(),
+                          urids.map (option.type), storage.data() + offset });
+        offset += option.value.size();
+    }
+
+    list.push_back ({ LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr });
+}
+
 Lv2TestHost::Lv2TestHost (const std::string& bundlePath)
     : world (lilv_world_new())
 {
@@ -199,27 +220,11 @@ std::unique_ptr<Lv2TestInstance> Lv2TestInstance::create (Lv2TestHost& host, con
     auto& self = *created;
     auto& urids = host.getUrids();
 
-    size_t bytes = 0;
-    for (const auto& option : options)
-        bytes += option.value.size();
-
-    self.optionStorage.resize (bytes);
-    size_t offset = 0;
-
-    for (const auto& option : options)
-    {
-        std::memcpy (self.optionStorage.data() + offset, option.value.data(), option.value.size());
-        self.optionList.push_back ({ LV2_OPTIONS_INSTANCE, 0, urids.map (option.key),
-                                     (uint32_t)option.value.size(), urids.map (option.type),
-                                     self.optionStorage.data() + offset });
-        offset += option.value.size();
-    }
-
-    self.optionList.push_back ({ LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr });
-
+    self.optionList.emplace (urids, options);
     const LV2_Feature map { LV2_URID__map, const_cast<LV2_URID_Map*> (urids.mapFeatureData()) };
     const LV2_Feature unmap { LV2_URID__unmap, const_cast<LV2_URID_Unmap*> (urids.unmapFeatureData()) };
-    const LV2_Feature optionsFeature { LV2_OPTIONS__options, self.optionList.data() };
+    const LV2_Feature optionsFeature { LV2_OPTIONS__options,
+                                       const_cast<LV2_Options_Option*> (self.optionList->data()) };
     std::vector<const LV2_Feature*> features;
 
     if (withMap)
@@ -300,10 +305,24 @@ float Lv2TestInstance::get (const std::string& symbol) const
     return controls[portIndex (symbol)];
 }
 
+void Lv2TestInstance::disconnect (const std::string& symbol)
+{
+    lilv_instance_connect_port (instance, portIndex (symbol), nullptr);
+}
+
+void Lv2TestInstance::reconnect (const std::string& symbol)
+{
+    lilv_instance_connect_port (instance, portIndex (symbol), &controls[portIndex (symbol)]);
+}
+
 std::vector<std::vector<float>> Lv2TestInstance::process (const std::vector<std::vector<float>>& input,
                                                           int runLength)
 {
-    const auto frames = input.empty() ? 0 : input[0].size();
+    size_t frames = 0;
+
+    for (const auto& channel : input)
+        frames = std::max (frames, channel.size());
+
     std::vector<std::vector<float>> output (audioOutputs.size(), std::vector<float> (frames));
     auto staged = input;
 
@@ -312,7 +331,8 @@ std::vector<std::vector<float>> Lv2TestInstance::process (const std::vector<std:
         const auto length = std::min ((size_t)runLength, frames - start);
 
         for (size_t c = 0; c < audioInputs.size(); ++c)
-            lilv_instance_connect_port (instance, audioInputs[c], staged[c].data() + start);
+            lilv_instance_connect_port (instance, audioInputs[c],
+                                        staged[c].empty() ? nullptr : staged[c].data() + start);
 
         for (size_t c = 0; c < audioOutputs.size(); ++c)
             lilv_instance_connect_port (instance, audioOutputs[c], output[c].data() + start);
@@ -382,4 +402,60 @@ void Lv2TestInstance::restoreState (const LilvState* state)
                              value, sizeof (float));
         },
         this, 0, features);
+}
+
+const LV2_State_Interface& Lv2TestInstance::stateInterface() const
+{
+    const auto* interface = static_cast<const LV2_State_Interface*> (
+        lilv_instance_get_extension_data (instance, LV2_STATE__interface));
+
+    if (interface == nullptr)
+        throw std::runtime_error ("the plug-in has no state interface");
+
+    return *interface;
+}
+
+std::vector<Lv2TestInstance::StateProperty> Lv2TestInstance::saveProperties()
+{
+    std::vector<StateProperty> stored;
+    const auto store = [] (LV2_State_Handle handle, uint32_t key, const void* value, size_t size,
+                           uint32_t type, uint32_t flags)
+    {
+        const auto* bytes = static_cast<const char*> (value);
+        static_cast<std::vector<StateProperty>*> (handle)->push_back (
+            { key, type, flags, std::vector<char> (bytes, bytes + size) });
+        return LV2_STATE_SUCCESS;
+    };
+
+    const auto status = stateInterface().save (lilv_instance_get_handle (instance), store, &stored,
+                                               LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr);
+
+    if (status != LV2_STATE_SUCCESS)
+        throw std::runtime_error ("the plug-in did not save its state");
+
+    return stored;
+}
+
+LV2_State_Status Lv2TestInstance::restoreProperties (const std::vector<StateProperty>& properties)
+{
+    const auto retrieve = [] (LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type,
+                              uint32_t* flags) -> const void*
+    {
+        for (const auto& property : *static_cast<const std::vector<StateProperty>*> (handle))
+        {
+            if (property.key == key)
+            {
+                *size = property.value.size();
+                *type = property.type;
+                *flags = property.flags;
+                return property.value.data();
+            }
+        }
+
+        return nullptr;
+    };
+
+    return stateInterface().restore (lilv_instance_get_handle (instance), retrieve,
+                                     const_cast<std::vector<StateProperty>*> (&properties),
+                                     LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr);
 }

@@ -7,6 +7,7 @@
 
 #include <lilv/lilv.h>
 #include <lv2/options/options.h>
+#include <lv2/state/state.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
@@ -44,6 +45,20 @@ struct HostOption
     /** An atom:Int of 8 bytes, as some hosts send block lengths. */
     static HostOption int64AsInt (const std::string& key, int64_t value);
     static HostOption float32 (const std::string& key, float value);
+};
+
+/** Options laid out as the options feature passes them, ending in the
+    terminating zero entry. */
+class HostOptionList
+{
+public:
+    HostOptionList (UridMap& urids, const std::vector<HostOption>& options);
+
+    const LV2_Options_Option* data() const noexcept { return list.data(); }
+
+private:
+    std::vector<unsigned char> storage;
+    std::vector<LV2_Options_Option> list;
 };
 
 /** A port as the bundle describes it. */
@@ -98,7 +113,13 @@ public:
     void set (const std::string& symbol, float value);
     float get (const std::string& symbol) const;
 
-    /** Runs the input through in runs of `runLength` frames; returns the output. */
+    /** Takes a control port's buffer away from the plug-in (connects it to
+        nothing), and gives it back. */
+    void disconnect (const std::string& symbol);
+    void reconnect (const std::string& symbol);
+
+    /** Runs the input through in runs of `runLength` frames; returns the
+        output. An input channel without samples is left unconnected. */
     std::vector<std::vector<float>> process (const std::vector<std::vector<float>>& input, int runLength);
 
     /** Connects every audio port to buffers of `frames` samples of the host's
@@ -111,11 +132,25 @@ public:
     LilvState* saveState (const std::string& folder);
     void restoreState (const LilvState* state);
 
+    /** One property of the plug-in's own state, as its state interface
+        stores it and as a host hands it back. */
+    struct StateProperty
+    {
+        uint32_t key = 0, type = 0, flags = 0;
+        std::vector<char> value;
+    };
+
+    /** The plug-in's state interface called directly, without lilv: what it
+        stores, and what it answers when handed these properties back. */
+    std::vector<StateProperty> saveProperties();
+    LV2_State_Status restoreProperties (const std::vector<StateProperty>& properties);
+
     LilvInstance* getInstance() const noexcept { return instance; }
     uint32_t portIndex (const std::string& symbol) const;
 
 private:
     Lv2TestInstance (Lv2TestHost& host, const LilvPlugin* plugin);
+    const LV2_State_Interface& stateInterface() const;
 
     Lv2TestHost& host;
     const LilvPlugin* plugin;
@@ -125,6 +160,5 @@ private:
     std::vector<uint32_t> audioInputs, audioOutputs;
     std::vector<std::vector<float>> inputBuffers, outputBuffers;
     uint32_t connectedFrames = 0;
-    std::vector<unsigned char> optionStorage;
-    std::vector<LV2_Options_Option> optionList;
+    std::optional<HostOptionList> optionList;
 };

@@ -7,6 +7,7 @@
 #include "Lv2TestHost.h"
 #include "Vst3Reference.h"
 
+#include <GruxIdentity.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/parameters/parameters.h>
 
@@ -16,8 +17,8 @@
 #include <stdexcept>
 #include <string>
 
-inline const std::string stereoUri = "http://molv.audio/plugins/grux";
-inline const std::string monoUri = "http://molv.audio/plugins/grux-mono";
+inline const std::string stereoUri = GRUX_LV2_URI;
+inline const std::string monoUri = GRUX_LV2_MONO_URI;
 inline constexpr uint32_t rate = 48000;
 inline constexpr int latency = 256;
 

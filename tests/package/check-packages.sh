@@ -24,18 +24,20 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 dist="$(cd "$1" && pwd)"
 windows_build="$(cd "$2" && pwd)"
-version="$(head -n 1 "$root/VERSION")"
 wine_dir=/usr/lib/wine
-uri="http://molv.audio/plugins/grux"
-# Where the factory presets go, under the folders of VST3 presets.
-preset_folder="MOLV Audio/MOLV GRUX!"
+# The version, the LV2 URI and the presets' folder (under the folders of
+# VST3 presets) the builds state; the Windows module as built.
+source "$root/scripts/artefacts.sh"
+version="$(grux_artefact "$windows_build" GRUX_VERSION)"
+uri="$(grux_artefact "$windows_build" GRUX_LV2_URI)"
+preset_folder="$(grux_artefact "$windows_build" GRUX_PRESET_FOLDER)"
+built_module="$(grux_artefact "$windows_build" GRUX_VST3_MODULE)"
 
 installer="$dist/GRUX-$version-windows-x64-setup.exe"
 vst3_zip="$dist/GRUX-$version-windows-x64-vst3.zip"
 deb="$dist/grux_${version}_amd64.deb"
 tarball="$dist/grux-$version-linux-x86_64.tar.gz"
-built_module="$windows_build/Grux_artefacts/Release/VST3/GRUX.vst3/Contents/x86_64-win/GRUX.vst3"
-host_exe="$windows_build/tools/grux-host.exe"
+host_exe="$(grux_artefact "$windows_build" GRUX_HOST)"
 
 scratch="$(mktemp -d /tmp/grux-package-check.XXXXXX)"
 export WINEPREFIX="$scratch/wine-prefix" WINEDEBUG=-all WINEARCH=win64

@@ -2,6 +2,7 @@
 #include "processor/GruxProcessor.h"
 #include "processor/Parameters.h"
 
+#include <GruxIdentity.h>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -67,7 +68,7 @@ bool isSilent (const juce::AudioBuffer<float>& buffer)
 TEST (Processor, AnswersTheHostsFixedQueries)
 {
     GruxProcessor processor;
-    EXPECT_EQ (processor.getName(), "MOLV GRUX!");
+    EXPECT_EQ (processor.getName(), GRUX_PLUGIN_NAME);
     EXPECT_EQ (processor.getLatencySamples(), 256);
     EXPECT_FALSE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());

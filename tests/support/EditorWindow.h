@@ -15,10 +15,10 @@
 class EditorWindow
 {
 public:
-    explicit EditorWindow (GruxProcessor& processor, int width = 405)
+    explicit EditorWindow (GruxProcessor& processor, int width = GruxEditor::minimumWidth)
         : editor (processor)
     {
-        editor.setSize (width, width * 14 / 9);
+        editor.setSize (width, width * GruxEditor::designHeight / GruxEditor::designWidth);
         editor.addToDesktop (0);
         editor.setTopLeftPosition (10, 10);
         editor.setVisible (true);
@@ -55,7 +55,7 @@ public:
     /** A click of the left button at a point of the panel, in design units. */
     void click (juce::Point<float> onPanel)
     {
-        const auto position = onPanel * (float)editor.getWidth() / 900.0f;
+        const auto position = onPanel * (float)editor.getWidth() / (float)GruxEditor::designWidth;
         const auto time = juce::Time::currentTimeMillis();
 
         for (const int buttons : { (int)juce::ModifierKeys::leftButtonModifier, 0 })

@@ -3,14 +3,17 @@
 // under Wine, whose audio and editor must match the Linux build's.
 //
 // Run by tests/win64/run-windows-check.sh, which cross-builds the Windows
-// targets and sets GRUX_WINDOWS_BUILD (that build's folder) and GRUX_WINE
-// (Wine's 64-bit loader, in a prefix of its own).
+// targets and sets GRUX_WINDOWS_BUILD (that build's folder), GRUX_WINDOWS_VST3
+// and GRUX_WINDOWS_VST3_MODULE (its VST3 bundle and module file, from that
+// build's grux-artefacts.sh) and GRUX_WINE (Wine's 64-bit loader, in a prefix
+// of its own).
 
 #include "AudioFiles.h"
 #include "ProgramRun.h"
 #include "TestSignals.h"
 #include "WindowsModuleFile.h"
 
+#include <GruxIdentity.h>
 #include <gtest/gtest.h>
 
 #include <juce_graphics/juce_graphics.h>
@@ -27,12 +30,12 @@ juce::File windowsBuild()
 
 juce::File windowsBundle()
 {
-    return windowsBuild().getChildFile ("Grux_artefacts/Release/VST3/GRUX.vst3");
+    return juce::File (juce::SystemStats::getEnvironmentVariable ("GRUX_WINDOWS_VST3", {}));
 }
 
 juce::File windowsModule()
 {
-    return windowsBundle().getChildFile ("Contents/x86_64-win/GRUX.vst3");
+    return juce::File (juce::SystemStats::getEnvironmentVariable ("GRUX_WINDOWS_VST3_MODULE", {}));
 }
 
 std::vector<uint8_t> fileBytes (const juce::File& file)
@@ -81,7 +84,7 @@ protected:
     {
         if (!windowsModule().existsAsFile())
             FAIL() << "no Windows module at " << windowsModule().getFullPathName()
-                   << " (set GRUX_WINDOWS_BUILD to the Windows build folder)";
+                   << " (run through tests/win64/run-windows-check.sh, which sets GRUX_WINDOWS_VST3_MODULE)";
 
         folder.getFile().createDirectory();
     }
@@ -142,9 +145,9 @@ TEST_F (WindowsBuild, ModuleCarriesTheVersionResource)
     ASSERT_TRUE (module.hasVersionResource);
 
     const std::map<std::string, std::string> expected {
-        { "CompanyName", "MOLV Audio" }, { "FileDescription", "MOLV Audio - GRUX!" },
-        { "FileVersion", "1.0.0" },      { "ProductName", "MOLV Audio - GRUX!" },
-        { "ProductVersion", "1.0.0" },
+        { "CompanyName", GRUX_VENDOR },     { "FileDescription", GRUX_FULL_NAME },
+        { "FileVersion", GRUX_VERSION },    { "ProductName", GRUX_FULL_NAME },
+        { "ProductVersion", GRUX_VERSION },
     };
     const std::map<std::string, std::map<std::string, std::string>> tables { { "040904e4", expected } };
     EXPECT_EQ (module.versionStrings, tables);
@@ -180,7 +183,7 @@ TEST_F (WindowsBuild, HostUnderWineSeesThePlugInAsOnLinux)
     ASSERT_EQ (info.exitCode, 0) << info.output;
 
     for (const auto* expected :
-         { "Name:         MOLV GRUX!", "Vendor:       MOLV Audio", "Version:      1.0.0",
+         { "Name:         " GRUX_PLUGIN_NAME, "Vendor:       " GRUX_VENDOR, "Version:      " GRUX_VERSION,
            "Category:     Fx|Dynamics", "Exports:      GetPluginFactory, InitDll, ExitDll",
            "Latency:      256 samples", "01EFCDAB8291EBFA4D6C76414D677258" })
         EXPECT_TRUE (info.output.contains (expected)) << expected << "\n" << info.output;

@@ -48,4 +48,6 @@ fi
     exit 1
 }
 
-GRUX_WINDOWS_BUILD="$windows_build" GRUX_WINE="$wine" "$linux_build/tests/grux_windows_tests" --gtest_brief=1
+source "$windows_build/grux-artefacts.sh"
+GRUX_WINDOWS_BUILD="$windows_build" GRUX_WINDOWS_VST3="$GRUX_VST3_BUNDLE" GRUX_WINDOWS_VST3_MODULE="$GRUX_VST3_MODULE" \
+    GRUX_WINE="$wine" "$linux_build/tests/grux_windows_tests" --gtest_brief=1

@@ -1,36 +1,93 @@
 #include "AudioFiles.h"
 
+#include "AudioFileChunks.h"
 #include "HostError.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+
+namespace
+{
+// A FLAC frame holds at most this many samples per channel in no fewer
+// than this many bytes (header, one constant subframe, checksum).
+constexpr juce::int64 flacLargestFrame = 65535, flacSmallestFrameBytes = 10;
+
+/** Whether the samples a reader claims could be in the file at all: a WAV or
+    AIFF file holds at least a byte per sample in its audio chunk, a FLAC file
+    no more than its frames can. A damaged claim would otherwise become
+    silence to render, or an allocation of gigabytes. */
+bool claimFits (const juce::AudioFormatReader& reader,
+                const std::optional<audio_file_chunks::Selection>& chunks, juce::int64 fileSize)
+{
+    if (chunks.has_value())
+        return reader.lengthInSamples <= chunks->audioBytes / (juce::int64)reader.numChannels;
+
+    return reader.lengthInSamples <= flacLargestFrame * (fileSize / flacSmallestFrameBytes + 1);
+}
+} // namespace
 
 AudioFileData readAudioFile (const juce::File& file)
 {
     if (!file.existsAsFile())
         throw HostError ("input file '" + file.getFullPathName() + "' does not exist");
 
+    auto stream = file.createInputStream();
+
+    if (stream == nullptr)
+        throw HostError ("cannot open '" + file.getFullPathName() + "'");
+
+    return readAudio (std::move (stream), file.getFullPathName());
+}
+
+AudioFileData readAudio (std::unique_ptr<juce::InputStream> stream, const juce::String& name)
+{
+    const auto cannotRead = [&name] (const juce::String& why)
+    { return HostError ("cannot read '" + name + "': " + why); };
+
+    const auto fileSize = stream->getTotalLength();
+    const auto chunks = audio_file_chunks::walk (*stream);
+
+    if (!chunks.problem.empty())
+        throw cannotRead ("it is damaged: " + chunks.problem);
+
+    if (chunks.selection.has_value())
+        stream = audio_file_chunks::selectedStream (std::move (stream), *chunks.selection);
+    else
+        stream->setPosition (0);
+
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
 
     if (reader == nullptr)
-        throw HostError ("cannot read '" + file.getFullPathName() + "': not a " +
-                         formats.getWildcardForAllFormats() + " audio file, or damaged");
+        throw cannotRead ("not a " + formats.getWildcardForAllFormats() + " audio file, or damaged");
 
     if (reader->lengthInSamples > std::numeric_limits<int>::max() || reader->numChannels == 0)
-        throw HostError ("cannot read '" + file.getFullPathName() + "': unsupported length or channel count");
+        throw cannotRead ("unsupported length or channel count");
 
     // Nothing to process: a bench would never get through it, a render would
     // write nothing.
     if (reader->lengthInSamples <= 0)
-        throw HostError ("cannot use '" + file.getFullPathName() + "': it holds no audio");
+        throw HostError ("cannot use '" + name + "': it holds no audio");
+
+    if (!claimFits (*reader, chunks.selection, fileSize))
+        throw cannotRead ("it is damaged: it claims " + juce::String (reader->lengthInSamples) +
+                          " samples per channel, more than the file holds");
 
     AudioFileData data;
     data.sampleRate = reader->sampleRate;
-    data.samples.setSize ((int)reader->numChannels, (int)reader->lengthInSamples);
+
+    try
+    {
+        data.samples.setSize ((int)reader->numChannels, (int)reader->lengthInSamples);
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw cannotRead ("its " + juce::String (reader->lengthInSamples) +
+                          " samples per channel do not fit in memory");
+    }
 
     if (!reader->read (&data.samples, 0, (int)reader->lengthInSamples, 0, true, true))
-        throw HostError ("cannot read '" + file.getFullPathName() + "': the audio data is damaged");
+        throw cannotRead ("the audio data is damaged");
 
     return data;
 }

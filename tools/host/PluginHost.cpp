@@ -3,6 +3,8 @@
 #include "HostError.h"
 #include "Lv2Bundles.h"
 
+#include <GruxIdentity.h>
+
 #include <cstdlib>
 #include <optional>
 
@@ -346,19 +348,19 @@ juce::File defaultPluginBundle()
     // is found where the package put it.
 #if JUCE_WINDOWS
     const auto user = juce::File::getSpecialLocation (juce::File::windowsLocalAppData)
-                          .getChildFile ("Programs/Common/VST3/GRUX.vst3");
+                          .getChildFile ("Programs/Common/VST3/" GRUX_BUNDLE_NAME ".vst3");
     const juce::File candidates[] {
         bundleOfOwnBuildTree(),
         user,
         juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory)
-            .getChildFile ("Common Files/VST3/GRUX.vst3"),
+            .getChildFile ("Common Files/VST3/" GRUX_BUNDLE_NAME ".vst3"),
     };
 #else
-    const auto user =
-        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/GRUX.vst3");
+    const auto user = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                          .getChildFile (".vst3/" GRUX_BUNDLE_NAME ".vst3");
     const juce::File candidates[] { bundleOfOwnBuildTree(), user,
-                                    juce::File ("/usr/local/lib/vst3/GRUX.vst3"),
-                                    juce::File ("/usr/lib/vst3/GRUX.vst3") };
+                                    juce::File ("/usr/local/lib/vst3/" GRUX_BUNDLE_NAME ".vst3"),
+                                    juce::File ("/usr/lib/vst3/" GRUX_BUNDLE_NAME ".vst3") };
 #endif
 
     for (const auto& candidate : candidates)

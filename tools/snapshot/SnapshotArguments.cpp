@@ -1,6 +1,7 @@
 #include "SnapshotArguments.h"
 
 #include "SnapshotError.h"
+#include "editor/GruxEditor.h"
 
 namespace
 {
@@ -19,9 +20,10 @@ int parseWidth (const juce::String& text)
     // Long digit strings would overflow the conversion; they are out of range anyway.
     const auto width = trimmed.length() <= 6 ? trimmed.getIntValue() : -1;
 
-    if (width < smallestSnapshotWidth || width > largestSnapshotWidth)
-        usageError ("--width must be between " + juce::String (smallestSnapshotWidth) + " and " +
-                    juce::String (largestSnapshotWidth) + " pixels (the editor's window limits), not " +
+    // The window widths the editor itself allows.
+    if (width < GruxEditor::minimumWidth || width > GruxEditor::maximumWidth)
+        usageError ("--width must be between " + juce::String (GruxEditor::minimumWidth) + " and " +
+                    juce::String (GruxEditor::maximumWidth) + " pixels (the editor's window limits), not " +
                     trimmed);
 
     return width;

@@ -10,10 +10,6 @@ struct SnapshotArguments
     juce::File output;
 };
 
-/** The window widths the editor itself allows. */
-constexpr int smallestSnapshotWidth = 405;
-constexpr int largestSnapshotWidth = 990;
-
 /** Reads the command line (without the program name); throws a usage
     SnapshotError that says what is wrong. */
 SnapshotArguments parseSnapshotArguments (const juce::StringArray& arguments);
