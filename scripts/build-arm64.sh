@@ -68,5 +68,6 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DGRUX_ARM64_SYSROOT="$sysroot"
 cmake --build "$build" --parallel "$jobs" --target Grux_VST3 Grux_LV2 Grux_Standalone grux-host GruxPresets "$@"
 
+source "$root/scripts/artefacts.sh"
 echo
-echo "64-bit ARM build: $build/Grux_artefacts/Release"
+echo "64-bit ARM VST3: $(grux_artefact "$build" GRUX_VST3_BUNDLE)"

@@ -22,9 +22,9 @@ native="$(cd "$1" && pwd)"
 arm_build="${GRUX_ARM64_BUILD_DIR:-$root/build-arm64}"
 fma_build="${GRUX_X86_64_V3_BUILD_DIR:-$root/build-x86-64-v3}"
 jobs="${GRUX_JOBS:-$(nproc)}"
-uri="http://molv.audio/plugins/grux"
 
 source "$root/scripts/dependencies.sh"
+source "$root/scripts/artefacts.sh"
 if ! grux_install_arm64_dependencies >"$native/arm64-packages.log" 2>&1 ||
     ! grux_install_packages sox lilv-utils >>"$native/arm64-packages.log" 2>&1; then
     cat "$native/arm64-packages.log"
@@ -53,30 +53,35 @@ trap 'rm -rf "$scratch"' EXIT
 source "$root/tests/support/check-steps.sh"
 
 sysroot="$arm_build/sysroot"
-arm_artefacts="$arm_build/Grux_artefacts/Release"
-native_artefacts="$native/Grux_artefacts/Release"
+# What each build made: the same names, one build's values at a time.
+for fact in GRUX_VST3_BUNDLE GRUX_VST3_MODULE GRUX_LV2_BUNDLE GRUX_STANDALONE GRUX_HOST GRUX_VST3_PRESETS; do
+    value="$(grux_artefact "$native" "$fact")" && printf -v "native_$fact" '%s' "$value"
+    value="$(grux_artefact "$arm_build" "$fact")" && printf -v "arm_$fact" '%s' "$value"
+done
+grux_load_artefacts "$native" # the identity
+fma_module="$(grux_artefact "$fma_build" GRUX_VST3_MODULE)"
+arm_lv2_module="$arm_GRUX_LV2_BUNDLE/$GRUX_BUNDLE_NAME.so"
 # An ARM program run under the emulator, its loader and libraries from the sysroot.
 on_arm() { qemu-aarch64-static -L "$sysroot" "$@"; }
 
 no_fused_multiply_adds() {
     python3 "$root/tests/arithmetic/no_fused_multiply_add.py" aarch64-linux-gnu-objdump \
-        "$arm_artefacts/VST3/GRUX.vst3/Contents/aarch64-linux/GRUX.so" "$arm_artefacts/LV2/GRUX.lv2/GRUX.so" \
-        "$arm_artefacts/Standalone/GRUX" "$arm_build/tests/grux_engine_tests" "$arm_build/tests/grux_processor_tests"
+        "$arm_GRUX_VST3_MODULE" "$arm_lv2_module" "$arm_GRUX_STANDALONE" \
+        "$arm_build/tests/grux_engine_tests" "$arm_build/tests/grux_processor_tests"
     # grux-host links Debian's libFLAC statically, built by Debian with
     # contraction on: its fused multiply-adds are in the encoder's windows
     # and LPC analysis, which a host that only reads FLAC files never runs
     # (decoding is integer arithmetic).
     python3 "$root/tests/arithmetic/no_fused_multiply_add.py" --allow FLAC__ aarch64-linux-gnu-objdump \
-        "$arm_build/tools/grux-host"
-    python3 "$root/tests/arithmetic/no_fused_multiply_add.py" objdump \
-        "$fma_build/Grux_artefacts/Release/VST3/GRUX.vst3/Contents/x86_64-linux/GRUX.so"
+        "$arm_GRUX_HOST"
+    python3 "$root/tests/arithmetic/no_fused_multiply_add.py" objdump "$fma_module"
 }
 
 files_written_through_the_emulator() {
-    diff -r "$native_artefacts/LV2/GRUX.lv2" "$arm_artefacts/LV2/GRUX.lv2" -x '*.so'
-    diff -r "$native/factory-presets" "$arm_build/factory-presets"
-    echo "$(find "$arm_artefacts/LV2/GRUX.lv2" -name '*.ttl' | wc -l) LV2 description files and" \
-        "$(find "$arm_build/factory-presets" -name '*.vstpreset' | wc -l) VST3 preset files as the native build's"
+    diff -r "$native_GRUX_LV2_BUNDLE" "$arm_GRUX_LV2_BUNDLE" -x '*.so'
+    diff -r "$native_GRUX_VST3_PRESETS" "$arm_GRUX_VST3_PRESETS"
+    echo "$(find "$arm_GRUX_LV2_BUNDLE" -name '*.ttl' | wc -l) LV2 description files and" \
+        "$(find "$arm_GRUX_VST3_PRESETS" -name '*.vstpreset' | wc -l) VST3 preset files as the native build's"
 }
 
 # A test program under the emulator, split over the jobs (one process each).
@@ -130,11 +135,11 @@ vst3_renders_equal() {
     for i in "${!vst3_cases[@]}"; do
         input="${vst3_cases[$i]%%|*}" options="${vst3_cases[$i]#*|}"
         # shellcheck disable=SC2086 # the options are words
-        "$native/tools/grux-host" render "$scratch/$input" "$scratch/vst3-native-$i.wav" \
-            --plugin "$native_artefacts/VST3/GRUX.vst3" $options >/dev/null
+        "$native_GRUX_HOST" render "$scratch/$input" "$scratch/vst3-native-$i.wav" \
+            --plugin "$native_GRUX_VST3_BUNDLE" $options >/dev/null
         # shellcheck disable=SC2086
-        on_arm "$arm_build/tools/grux-host" render "$scratch/$input" "$scratch/vst3-arm-$i.wav" \
-            --plugin "$arm_artefacts/VST3/GRUX.vst3" $options >/dev/null
+        on_arm "$arm_GRUX_HOST" render "$scratch/$input" "$scratch/vst3-arm-$i.wav" \
+            --plugin "$arm_GRUX_VST3_BUNDLE" $options >/dev/null
         cmp "$scratch/vst3-native-$i.wav" "$scratch/vst3-arm-$i.wav" ||
             die "the render of $input with '$options' differs between ARM and x86-64"
         echo "identical: $input ${options:-(defaults)}"
@@ -142,11 +147,11 @@ vst3_renders_equal() {
     done
     # ...and with each factory preset (the same files in both builds).
     local preset count=0
-    for preset in "$native/factory-presets/"*.vstpreset; do
-        "$native/tools/grux-host" render "$scratch/stereo.wav" "$scratch/preset-native.wav" \
-            --plugin "$native_artefacts/VST3/GRUX.vst3" --preset "$preset" >/dev/null
-        on_arm "$arm_build/tools/grux-host" render "$scratch/stereo.wav" "$scratch/preset-arm.wav" \
-            --plugin "$arm_artefacts/VST3/GRUX.vst3" --preset "$preset" >/dev/null
+    for preset in "$native_GRUX_VST3_PRESETS/"*.vstpreset; do
+        "$native_GRUX_HOST" render "$scratch/stereo.wav" "$scratch/preset-native.wav" \
+            --plugin "$native_GRUX_VST3_BUNDLE" --preset "$preset" >/dev/null
+        on_arm "$arm_GRUX_HOST" render "$scratch/stereo.wav" "$scratch/preset-arm.wav" \
+            --plugin "$arm_GRUX_VST3_BUNDLE" --preset "$preset" >/dev/null
         cmp "$scratch/preset-native.wav" "$scratch/preset-arm.wav" ||
             die "the render with the preset $(basename "$preset") differs between ARM and x86-64"
         count=$((count + 1))
@@ -171,9 +176,9 @@ rendered_something() { # renders...
 # lv2apply runs the plug-in one frame at a time, slow under the emulator:
 # short files.
 lv2_cases=(
-    "short.wav|$uri|"
-    "short.wav|$uri|-c mode 2 -c up 180 -c bitcrush 40 -c lowCrossover 300"
-    "mono.wav|$uri-mono|-c mode 1 -c down 150 -c output -6"
+    "short.wav|$GRUX_LV2_URI|"
+    "short.wav|$GRUX_LV2_URI|-c mode 2 -c up 180 -c bitcrush 40 -c lowCrossover 300"
+    "mono.wav|$GRUX_LV2_MONO_URI|-c mode 1 -c down 150 -c output -6"
 )
 
 lv2_renders_equal() {
@@ -181,10 +186,10 @@ lv2_renders_equal() {
     for i in "${!lv2_cases[@]}"; do
         IFS='|' read -r input plugin options <<<"${lv2_cases[$i]}"
         # shellcheck disable=SC2086
-        LV2_PATH="$native_artefacts/LV2" lv2apply -i "$scratch/$input" -o "$scratch/lv2-native-$i.wav" \
+        LV2_PATH="$(dirname "$native_GRUX_LV2_BUNDLE")" lv2apply -i "$scratch/$input" -o "$scratch/lv2-native-$i.wav" \
             $options "$plugin"
         # shellcheck disable=SC2086
-        LV2_PATH="$arm_artefacts/LV2" on_arm "$sysroot/usr/bin/lv2apply" -i "$scratch/$input" \
+        LV2_PATH="$(dirname "$arm_GRUX_LV2_BUNDLE")" on_arm "$sysroot/usr/bin/lv2apply" -i "$scratch/$input" \
             -o "$scratch/lv2-arm-$i.wav" $options "$plugin"
         cmp "$scratch/lv2-native-$i.wav" "$scratch/lv2-arm-$i.wav" ||
             die "lv2apply's render of $input through $plugin with '$options' differs between ARM and x86-64"
