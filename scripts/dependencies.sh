@@ -11,6 +11,7 @@ grux_packages=(
     g++-aarch64-linux-gnu qemu-user clang libclang-rt-14-dev
     zam-plugins
     python3-pil python3-numpy python3-fonttools # tools/artwork, which a test runs
+    espeak-ng sox # the manual's figures, which a test makes again (with numpy and PIL)
 )
 
 # Installs those of the given packages that are missing.
@@ -38,6 +39,10 @@ grux_install_packages() {
 grux_install_dependencies() {
     grux_install_packages "${grux_packages[@]}"
 }
+
+# Drawing the user manual's figures (scripts/manual.sh); checking them needs
+# only numpy and PIL, and espeak-ng and sox for the presets' material.
+grux_manual_packages=(python3-matplotlib)
 
 # The Windows cross-build: the mingw-w64 compilers (POSIX threads) with their
 # zlib, dpkg-dev to unpack Debian's libpng and libjpeg sources, and Wine's

@@ -141,6 +141,9 @@ cp "$packaging/linux/grux.png" "$usr/share/icons/hicolor/256x256/apps/"
 for page in grux.1 grux-host.1; do
     expand "$packaging/linux/$page" VERSION="$version" | gzip -9n >"$usr/share/man/man1/$page.gz"
 done
+# The user manual, as its folder holds it: HTML, not compressed, so that its
+# links and pictures work in a browser.
+cp -R "$root/docs/manual" "$usr/share/doc/grux/manual"
 gzip -9n <"$root/README.md" >"$usr/share/doc/grux/README.md.gz"
 gzip -9n <"$root/CHANGELOG.md" >"$usr/share/doc/grux/CHANGELOG.md.gz"
 expand "$packaging/debian/copyright" MAINTAINER_EMAIL="$maintainer_email" YEARS="$years" \
@@ -194,6 +197,8 @@ cp -a "$usr/bin/grux" "$usr/bin/grux-host" "$tarball/bin/"
 for shared in "$usr/share/"*; do # all but the Debian documentation folder
     [ "$(basename "$shared")" = doc ] || cp -a "$shared" "$tarball/share/"
 done
+# In the archive the manual is a folder of its own.
+cp -a "$usr/share/doc/grux/manual" "$tarball/manual"
 cp "$root/README.md" "$root/CHANGELOG.md" "$root/LICENSE" "$tarball/"
 glibc="$(for elf in "${elves[@]}"; do objdump -T "$elf"; done | grep -o 'GLIBC_[0-9.]*' |
     sed 's/GLIBC_//' | sort -V | tail -n 1)"
@@ -209,6 +214,7 @@ tar -C "$work" --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE
 payload="$work/windows"
 mkdir -p "$payload/$(basename "$preset_folder")"
 cp -R "$windows_vst3" "$payload/"
+cp -R "$root/docs/manual" "$payload/Manual"
 cp "${vst3_presets[@]}" "$payload/$(basename "$preset_folder")/"
 sed 's/$/\r/' "$root/LICENSE" >"$work/LICENSE.txt"
 find "$payload" -type d -exec chmod 0755 {} +

@@ -6,16 +6,23 @@ import struct
 import sys
 
 
+def float_wav_header(channel_count, rate, body_bytes):
+    """The header of a 32-bit float WAV file whose samples, interleaved,
+    take body_bytes bytes."""
+    frame_bytes = 4 * channel_count
+    return b"RIFF" + struct.pack("<I", 36 + body_bytes) + b"WAVEfmt " + struct.pack(
+        "<IHHIIHH", 16, 3, channel_count, rate, rate * frame_bytes, frame_bytes, 32) + b"data" + struct.pack(
+        "<I", body_bytes)
+
+
 def write_stereo_wav(path, left, right, rate):
     """Writes two equally long channels as a 32-bit float stereo WAV file."""
     data = array.array("f", [0.0]) * (2 * len(left))
     data[0::2] = array.array("f", left)
     data[1::2] = array.array("f", right)
     body = data.tobytes()
-    header = b"RIFF" + struct.pack("<I", 36 + len(body)) + b"WAVEfmt " + struct.pack(
-        "<IHHIIHH", 16, 3, 2, rate, rate * 8, 8, 32)
     with open(path, "wb") as out:
-        out.write(header + b"data" + struct.pack("<I", len(body)) + body)
+        out.write(float_wav_header(2, rate, len(body)) + body)
 
 
 def read_float_wav(path):

@@ -1,8 +1,9 @@
 ; The Windows installer of GRUX!: a 64-bit installer that puts the VST3
 ; bundle into the 64-bit Common Files VST3 folder, where every VST3 host
 ; looks, and the factory presets into the folder for every user's VST3
-; presets (ProgramData\VST3 Presets), and registers an uninstaller under
-; Add/Remove Programs.
+; presets (ProgramData\VST3 Presets), the user manual into the program's
+; folder with a shortcut in the Start menu, and registers an uninstaller
+; under Add/Remove Programs.
 ;
 ; Made by scripts/package.sh, which defines:
 ;   VERSION    the release, three numbers (major.minor.micro)
@@ -10,7 +11,8 @@
 ;   COMPANY    the vendor, whose folders hold the uninstaller and the presets
 ;   FULL_NAME  the vendor's and the product's name, for the version information
 ;   BUNDLE     the name of the VST3 bundle (without .vst3) and of the uninstaller
-;   PAYLOAD    the folder holding what is installed (GRUX.vst3, the presets' folder)
+;   PAYLOAD    the folder holding what is installed (GRUX.vst3, the presets' folder,
+;              the manual's folder Manual)
 ;   SIZE_KB    the installed size in KiB, for Add/Remove Programs
 ;   LICENSE    the licence text shown before installing
 ;   OUTFILE    the installer to write
@@ -63,7 +65,12 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${COMPANY}, GNU General Public Lice
 !macro GruxFolders ACTION
     !insertmacro ${ACTION} "$COMMONFILES64\VST3" "${BUNDLE}.vst3"
     !insertmacro ${ACTION} "$APPDATA\VST3 Presets\${COMPANY}" "${PRESETS}"
+    !insertmacro ${ACTION} "$INSTDIR" "Manual"
 !macroend
+
+; The manual's entry in every user's Start menu, under the vendor's folder.
+!define MANUAL_SHORTCUT_FOLDER "$SMPROGRAMS\${COMPANY}"
+!define MANUAL_SHORTCUT "${MANUAL_SHORTCUT_FOLDER}\${PRODUCT} manual.lnk"
 
 !macro InstallFolder PARENT FOLDER
     RMDir /r "${PARENT}\${FOLDER}"
@@ -92,6 +99,9 @@ Section "GRUX!" Main
     SectionIn RO
     !insertmacro GruxFolders InstallFolder
 
+    CreateDirectory "${MANUAL_SHORTCUT_FOLDER}"
+    CreateShortcut "${MANUAL_SHORTCUT}" "$INSTDIR\Manual\index.html"
+
     SetOutPath "$INSTDIR"
     WriteUninstaller "$INSTDIR\${UNINSTALLER}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
@@ -108,6 +118,8 @@ SectionEnd
 Section "Uninstall"
     !insertmacro GruxFolders RemoveFolder
     RMDir "$APPDATA\VST3 Presets"
+    Delete "${MANUAL_SHORTCUT}"
+    RMDir "${MANUAL_SHORTCUT_FOLDER}"
 
     Delete "$INSTDIR\${UNINSTALLER}"
     RMDir "$INSTDIR"

@@ -110,6 +110,48 @@ TEST_F (SnapshotCommand, RendersTheEditorAtItsWidthWithoutADisplay)
     EXPECT_EQ (scratch.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 3);
 }
 
+// The controls' places, for pictures with callouts: every control Tab
+// visits, in that order, named as a screen reader names it, where the panel
+// puts it, scaled with the window.
+TEST_F (SnapshotCommand, WritesWhereEachControlLiesInTabOrder)
+{
+    GruxProcessor processor;
+    GruxEditor::Panel panel (processor);
+    const auto inTabOrder = panel.createKeyboardFocusTraverser()->getAllComponents (&panel);
+    ASSERT_EQ (inTabOrder.size(), 16u);
+
+    for (const auto width : { 900, 405 })
+    {
+        SCOPED_TRACE (width);
+        const auto picture = scratch.folder.getChildFile ("editor.png");
+        const auto places = scratch.folder.getChildFile ("controls.csv");
+        const auto outcome = runWithoutDisplay ({ "--width", juce::String (width), "--controls",
+                                                  places.getFullPathName(), picture.getFullPathName() });
+        ASSERT_EQ (outcome.exitCode, 0) << outcome.lines.joinIntoString ("\n");
+
+        juce::StringArray lines;
+        lines.addLines (places.loadFileAsString().trimEnd());
+        ASSERT_EQ (lines.size(), (int)inTabOrder.size() + 1);
+        EXPECT_EQ (lines[0], "stop,title,x,y,width,height");
+        const auto scale = (float)width / (float)GruxEditor::designWidth;
+
+        for (size_t i = 0; i < inTabOrder.size(); ++i)
+        {
+            const auto fields = juce::StringArray::fromTokens (lines[(int)i + 1], ",", "\"");
+            ASSERT_EQ (fields.size(), 6) << lines[(int)i + 1];
+            const auto* control = inTabOrder[i];
+            const auto expected = panel.getLocalArea (control, control->getLocalBounds().toFloat()) * scale;
+            EXPECT_EQ (fields[0].getIntValue(), (int)i + 1);
+            EXPECT_EQ (fields[1],
+                       control->getTitle().isNotEmpty() ? control->getTitle() : control->getName());
+            EXPECT_NEAR (fields[2].getFloatValue(), expected.getX(), 1.0f) << fields[1];
+            EXPECT_NEAR (fields[3].getFloatValue(), expected.getY(), 1.0f) << fields[1];
+            EXPECT_NEAR (fields[4].getFloatValue(), expected.getWidth(), 2.0f) << fields[1];
+            EXPECT_NEAR (fields[5].getFloatValue(), expected.getHeight(), 2.0f) << fields[1];
+        }
+    }
+}
+
 // The picture in the README is the editor as it opens, nothing focused:
 // what the snapshot command renders at 900 pixels must be exactly that
 // picture, so that nothing (a focus ring, say) changes how the panel looks
@@ -188,6 +230,12 @@ TEST_F (SnapshotCommand, RefusesBadArgumentsWithOneLineAndNoFile)
         { { "--width", "300", existing.getFullPathName() }, 2 },
         { { "--width", "900", folder.getChildFile ("missing/out.png").getFullPathName() }, 1 },
         { { "--width", "900", aFolder.getFullPathName() }, 1 },
+        { { "--width", "900", out, "--controls" }, 2 },
+        { { "--width", "900", out, "--controls", folder.getChildFile ("places.txt").getFullPathName() }, 2 },
+        // Neither file is written when the second cannot be.
+        { { "--width", "900", out, "--controls",
+            folder.getChildFile ("missing/places.csv").getFullPathName() },
+          1 },
     };
 
     for (const auto& c : cases)

@@ -157,6 +157,13 @@ TEST (CommandLineHost, RefusesBadInputClearlyAndLeavesNoOutput)
         { { "render", in, out, "--set", "mode=LOUD" }, 1, "is not a value of 'Mode'" },
         { { "render", in, out, "--set", "amount=12abc" }, 1, "is not a number" },
         { { "render", in, out, "--set", "amount" }, 1, "not of the form ID=VALUE" },
+        { { "render", in, out, "--plugin", GRUX_TEST_LOCKED_SETTING, "--set", "Level=0.9" },
+          1,
+          "the plug-in did not take --set Level=0.9 ('Level' reads 0.5)" },
+        { { "bench", "--plugin", GRUX_TEST_LOCKED_SETTING, "--seconds", "0.1", "--set", "Level=0.9" },
+          1,
+          "the plug-in did not take --set Level=0.9" },
+        { { "render", in, out, "--compensate-latency=no" }, 2, "--compensate-latency takes no value" },
         { { "render", in, out, "--plugin", files.text().getFullPathName() }, 1, "is not a plug-in bundle" },
         { { "render", in, out, "--plugin", emptyBundle.getFullPathName() }, 1, "holds no plug-in" },
         { { "render", in, files.folder.getFile().getChildFile ("no/such/folder/out.wav").getFullPathName() },
@@ -369,16 +376,30 @@ TEST (CommandLineHost, InfoDescribesTheBuiltPlugin)
         EXPECT_TRUE (lv2.output.contains (text)) << text << "\n" << lv2.output;
 }
 
-TEST (CommandLineHost, BenchReportsTheRealtimeFactorAndBlockTimes)
+TEST (CommandLineHost, BenchReportsTheRealtimeFactorBlockTimesAndWhetherTheSoundChanged)
 {
-    const auto result =
-        runHost ({ "bench", "--seconds", "0.5", "--block-size", "256", "--set", "mode=DESTROY" });
-    ASSERT_EQ (result.exitCode, 0) << result.output;
+    // At amount 0 the plug-in passes its input through, delayed by its
+    // latency: that counts as unchanged.
+    const struct
+    {
+        const char* setting;
+        bool changes;
+    } cases[] = { { "mode=DESTROY", true }, { "amount=0", false } };
 
-    for (const auto* text :
-         { GRUX_PLUGIN_NAME " (VST3)", "0.50 s of noise, 2 channels at 48000 Hz, blocks of 256",
-           "Realtime factor:", "p50", "p99", "one block lasts 5333.3 us" })
-        EXPECT_TRUE (result.output.contains (text)) << text << "\n" << result.output;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.setting);
+        const auto result =
+            runHost ({ "bench", "--seconds", "0.5", "--block-size", "256", "--set", c.setting });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        for (const auto* text :
+             { GRUX_PLUGIN_NAME " (VST3)", "0.50 s of noise, 2 channels at 48000 Hz, blocks of 256",
+               "Realtime factor:", "p50", "p99", "one block lasts 5333.3 us", "Change:" })
+            EXPECT_TRUE (result.output.contains (text)) << text << "\n" << result.output;
+
+        EXPECT_EQ (result.output.contains ("the output is the input unchanged"), !c.changes) << result.output;
+    }
 }
 
 TEST (StandaloneApp, StartsAndKeepsRunning)

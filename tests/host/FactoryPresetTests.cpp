@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <stdexcept>
+
 namespace
 {
 const juce::File presetFolder { GRUX_TEST_PRESETS };
@@ -122,4 +125,55 @@ TEST (FactoryPresets, EachLoadsThroughTheVst3ToExactlyItsValues)
         ASSERT_GE (saved.componentState.size(), ours.size());
         EXPECT_TRUE (std::equal (ours.begin(), ours.end(), saved.componentState.begin()));
     }
+}
+
+TEST (FactoryPresets, TheReadmesTableShowsEachPresetsValues)
+{
+    // The README's table of the presets' settings (written by
+    // scripts/measure-presets.sh) must say what the presets hold.
+    const auto readme =
+        juce::File (GRUX_TEST_DATA).getParentDirectory().getParentDirectory().getChildFile ("README.md");
+    juce::StringArray lines;
+    readme.readLines (lines);
+    const auto begin = lines.indexOf ("<!-- preset tables: begin -->");
+    ASSERT_GE (begin, 0) << readme.getFullPathName() << " has no preset tables";
+
+    juce::StringArray shown;
+
+    for (auto i = begin + 1; i < lines.size() && lines[i].startsWith ("|"); ++i)
+        shown.add (lines[i]);
+
+    const auto valueOf = [] (const FactoryPreset& preset, const char* id)
+    {
+        for (const auto& [presetId, value] : preset.values)
+            if (juce::String (presetId) == id)
+                return value;
+
+        throw std::runtime_error (std::string ("no value for ") + id);
+    };
+
+    juce::StringArray expected {
+        "| preset | what it is for | mode | amount | up / down | gains low / mid / high "
+        "| crossovers | bitcrush | output |",
+        "|---|---|---|---|---|---|---|---|---|"
+    };
+
+    for (const auto& preset : factory_presets::all)
+    {
+        const auto number = [&] (const char* id)
+        {
+            char text[32];
+            std::snprintf (text, sizeof (text), "%g", (double)valueOf (preset, id));
+            return juce::String (text);
+        };
+
+        expected.add ("| " + juce::String (preset.name) + " | " + preset.purpose + " | " +
+                      parameter_table::modeChoices[(size_t)valueOf (preset, "mode")] + " | " +
+                      number ("amount") + " % | " + number ("up") + " / " + number ("down") + " % | " +
+                      number ("lowGain") + " / " + number ("midGain") + " / " + number ("highGain") +
+                      " dB | " + number ("lowCrossover") + " Hz, " + number ("highCrossover") + " Hz | " +
+                      number ("bitcrush") + " % | " + number ("output") + " dB |");
+    }
+
+    EXPECT_EQ (shown, expected);
 }

@@ -6,6 +6,7 @@
 #include "ProgramRun.h"
 #include "processor/ParameterTable.h"
 
+#include <GruxIdentity.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -61,7 +62,7 @@ TEST (InfoJson, DescribesOurParametersAsTheTableStatesThem)
         const auto json = infoJson ({ "--plugin", view.plugin });
         ASSERT_TRUE (json.isObject());
 
-        EXPECT_EQ (json["name"].toString(), "MOLV GRUX!");
+        EXPECT_EQ (json["name"].toString(), GRUX_PLUGIN_NAME);
         EXPECT_EQ (json["format"].toString(), view.format);
         EXPECT_EQ ((int)json["latencySamples"], 256);
 

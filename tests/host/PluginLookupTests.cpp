@@ -5,6 +5,7 @@
 
 #include "ProgramRun.h"
 
+#include <GruxIdentity.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,7 +13,7 @@
 
 namespace
 {
-const juce::String uri = "http://molv.audio/plugins/grux";
+const juce::String uri = GRUX_LV2_URI;
 const juce::File builtLv2 { GRUX_TEST_LV2 };
 const juce::File builtVst3 { GRUX_TEST_VST3 };
 
@@ -61,7 +62,7 @@ struct Folders
 
             if (file.hasFileExtension ("ttl"))
                 target.replaceWithText (
-                    file.loadFileAsString().replace ("\"MOLV GRUX!\"", "\"" + otherName + "\""));
+                    file.loadFileAsString().replace ("\"" GRUX_PLUGIN_NAME "\"", "\"" + otherName + "\""));
             else
                 file.copyFileTo (target);
         }
@@ -111,12 +112,12 @@ TEST (PluginLookup, AUriIsFoundWhereHostsLookAndABundlePathAlwaysWins)
         // The bundle only in ~/.lv2, as the tarball and setup.sh put it.
         { std::nullopt, uri, folders.otherName },
         // LV2_PATH replaces the default folders; its first folder wins.
-        { linkedFolder + ":" + userFolder, uri, "MOLV GRUX!" },
+        { linkedFolder + ":" + userFolder, uri, GRUX_PLUGIN_NAME },
         { userFolder + ":" + linkedFolder, uri, folders.otherName },
-        { linkedFolder, uri, "MOLV GRUX!" },
+        { linkedFolder, uri, GRUX_PLUGIN_NAME },
         // A bundle path wins over the copy in ~/.lv2 and over LV2_PATH.
-        { std::nullopt, builtLv2.getFullPathName(), "MOLV GRUX!" },
-        { userFolder, builtLv2.getFullPathName(), "MOLV GRUX!" },
+        { std::nullopt, builtLv2.getFullPathName(), GRUX_PLUGIN_NAME },
+        { userFolder, builtLv2.getFullPathName(), GRUX_PLUGIN_NAME },
         { std::nullopt, folders.home.getChildFile (".lv2/GRUX.lv2").getFullPathName(), folders.otherName },
     };
 

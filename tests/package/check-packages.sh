@@ -9,12 +9,16 @@
 #   --root), where its VST3 and LV2 load in its own grux-host and lv2ls finds
 #   the LV2 on the package's path alone, the factory presets lie where VST3
 #   hosts look for every user's presets, each loading into the VST3, and the
-#   LV2 lists the same presets; purging it leaves nothing;
-# - the .tar.gz holds the same files as the .deb, the zip the Windows VST3;
+#   LV2 lists the same presets; the user manual lies in
+#   /usr/share/doc/grux/manual, whole, and man grux names it; purging it
+#   leaves nothing;
+# - the .tar.gz holds the same files as the .deb and the manual, the zip the
+#   Windows VST3;
 # - the Windows installer, in a fresh Wine prefix: its version information,
 #   a silent install that puts the module into Common Files\VST3 and
 #   registers the uninstaller and puts the factory presets into
-#   ProgramData\VST3 Presets, grux-host.exe loading the installed module
+#   ProgramData\VST3 Presets and the manual into the program's folder with a
+#   shortcut in the Start menu, grux-host.exe loading the installed module
 #   and rendering exactly what the .deb's plug-in renders on Linux (with a
 #   preset too), and a silent uninstall that leaves no file and no registry
 #   key.
@@ -41,7 +45,9 @@ host_exe="$(grux_artefact "$windows_build" GRUX_HOST)"
 
 scratch="$(mktemp -d /tmp/grux-package-check.XXXXXX)"
 export WINEPREFIX="$scratch/wine-prefix" WINEDEBUG=-all WINEARCH=win64
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko downloads, and no menu entries of the desktop's for the
+# Start menu's shortcuts (Wine's menu builder writes those into the home).
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 cleanup() {
     if [ -d "$WINEPREFIX" ]; then
         "$wine_dir/wineserver" -k 2>/dev/null || true
@@ -152,6 +158,22 @@ installed_plugins_load() {
         die "the installed LV2's description does not give version $version"
 }
 
+# The user manual where a package put it: the folder docs/manual holds, each
+# of its links and pictures resolving.
+manual_is_whole() { # folder
+    [ -f "$1/index.html" ] || die "no manual at $1"
+    diff -r "$root/docs/manual" "$1" || die "the manual at $1 differs from docs/manual (above)"
+    python3 "$root/tests/manual/check_manual.py" "$1" >"$scratch/manual-check.log" ||
+        die "the manual at $1: $(cat "$scratch/manual-check.log")"
+    echo "the manual at ${1#"$scratch/"}: $(find "$1" -type f | wc -l) files, every link and picture resolving"
+}
+
+installed_manual() {
+    local manual=/usr/share/doc/grux/manual/index.html
+    manual_is_whole "$deb_root$(dirname "$manual")"
+    zcat "$deb_root/usr/share/man/man1/grux.1.gz" | grep -qF "$manual" || die "man grux does not name $manual"
+}
+
 # The names of the presets in a folder of VST3 presets, one a line, sorted.
 preset_names() { (cd "$1" && find . -maxdepth 1 -name '*.vstpreset' -printf '%f\n' | sed 's/\.vstpreset$//' |
     LC_ALL=C sort); }
@@ -200,9 +222,12 @@ tarball_matches_deb() {
     diff -r "$deb_files/usr/lib/vst3/GRUX.vst3" "$top/GRUX.vst3"
     diff -r "$deb_files/usr/lib/lv2/GRUX.lv2" "$top/GRUX.lv2"
     diff -r "$deb_files/usr/bin" "$top/bin"
+    # All but the Debian documentation folder; the archive's manual is a
+    # folder of its own.
     for folder in "$deb_files/usr/share/"*; do
         [ "$(basename "$folder")" = doc ] || diff -r "$folder" "$top/share/$(basename "$folder")"
     done
+    manual_is_whole "$top/manual"
     for file in README.md LICENSE INSTALL.txt; do
         [ -f "$top/$file" ] || die "the archive has no $file"
     done
@@ -244,6 +269,8 @@ program_files="$WINEPREFIX/drive_c/Program Files"
 installed_module="$program_files/Common Files/VST3/GRUX.vst3/Contents/x86_64-win/GRUX.vst3"
 installed_presets="$WINEPREFIX/drive_c/ProgramData/VST3 Presets/$preset_folder"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\MOLV Audio GRUX'
+installed_manual="$program_files/MOLV Audio/GRUX/Manual"
+manual_shortcut="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/MOLV Audio/MOLV GRUX! manual.lnk"
 
 # Everything the prefix's registry holds under Software, as text in FILE.
 export_registry() { # file
@@ -267,6 +294,11 @@ windows_silent_install() {
     diff -r "$scratch/deb-files/usr/share/vst3/presets/$preset_folder" "$installed_presets" ||
         die "C:\\ProgramData\\VST3 Presets\\${preset_folder//\//\\} does not hold the package's presets"
     echo "presets: $(find "$installed_presets" -name '*.vstpreset' | wc -l) in C:\\ProgramData\\VST3 Presets"
+    manual_is_whole "$installed_manual"
+    [ -f "$manual_shortcut" ] || die "no shortcut to the manual in the Start menu: ${manual_shortcut#"$WINEPREFIX/"}"
+    # The target's path, as the shortcut stores it for Windows' ANSI programs.
+    grep -qF 'C:\Program Files\MOLV Audio\GRUX\Manual\index.html' <<<"$(strings -a "$manual_shortcut")" ||
+        die "the Start menu's shortcut does not open the installed manual"
     wine reg query "$uninstall_key" | tr -d '\r' | tr -s ' ' | sed 's/^ //' | tee "$scratch/key.txt"
     for value in "DisplayName REG_SZ MOLV GRUX!" "DisplayVersion REG_SZ $version" "Publisher REG_SZ MOLV Audio" \
         'UninstallString REG_SZ "C:\Program Files\MOLV Audio\GRUX\Uninstall GRUX.exe"' "EstimatedSize REG_DWORD 0x"; do
@@ -350,12 +382,13 @@ check "the .deb installs into an empty root, every library found" deb_installs
 check "the installed VST3 and LV2 load in the installed grux-host" installed_plugins_load
 check "lv2ls finds the LV2 on the package's path alone" lv2ls_finds_the_package
 check "the factory presets: where VST3 hosts look, loading; the LV2 lists them" installed_presets_load
+check "the user manual in /usr/share/doc/grux/manual, named by man grux" installed_manual
 check "purging the .deb leaves nothing" deb_purges
-check "the .tar.gz holds the .deb's files and an install note" tarball_matches_deb
+check "the .tar.gz holds the .deb's files, the manual and an install note" tarball_matches_deb
 check "the zip holds the Windows VST3" zip_holds_the_windows_vst3
 check "the installer carries version information like the module's" installer_version_information
 if [ -x "$wine_dir/wine64" ] && [ -f "$host_exe" ]; then
-    check "Windows: silent install into Common Files\\VST3 and ProgramData\\VST3 Presets, uninstall key written" \
+    check "Windows: silent install into Common Files\\VST3 and ProgramData\\VST3 Presets, the manual with a Start menu shortcut, uninstall key written" \
         windows_silent_install
     check "Windows: grux-host.exe loads the installed module, renders equal the Linux .deb's" \
         installed_module_renders_as_on_linux

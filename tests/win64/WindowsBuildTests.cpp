@@ -151,8 +151,9 @@ TEST_F (WindowsBuild, ModuleCarriesTheVersionResource)
     };
     const std::map<std::string, std::map<std::string, std::string>> tables { { "040904e4", expected } };
     EXPECT_EQ (module.versionStrings, tables);
-    EXPECT_EQ (module.fileVersion, (std::array<uint16_t, 4> { 1, 0, 0, 0 }));
-    EXPECT_EQ (module.productVersion, (std::array<uint16_t, 4> { 1, 0, 0, 0 }));
+    const std::array<uint16_t, 4> version { GRUX_VERSION_MAJOR, GRUX_VERSION_MINOR, GRUX_VERSION_MICRO, 0 };
+    EXPECT_EQ (module.fileVersion, version);
+    EXPECT_EQ (module.productVersion, version);
     EXPECT_EQ (module.translations, (std::vector<std::pair<uint16_t, uint16_t>> { { 0x0409, 1252 } }));
 }
 

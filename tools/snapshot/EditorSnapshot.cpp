@@ -5,7 +5,45 @@
 
 #include <cmath>
 
-juce::Image renderEditorSnapshot (int width)
+namespace
+{
+/** What a screen reader reads as the control's name: its title, or for a
+    key, whose accessibility names it after its caption, that caption (the
+    accessibility itself exists only in a window). */
+juce::String titleOf (const juce::Component& control)
+{
+    return control.getTitle().isNotEmpty() ? control.getTitle() : control.getName();
+}
+
+/** The controls Tab goes round, in that order, with their places in the
+    editor's pixels (the panel's scale applied). */
+std::vector<ControlPlace> placesOfControls (juce::Component& editor)
+{
+    std::vector<ControlPlace> places;
+
+    // The controls' keyboard focus container: the first component below the
+    // editor that holds them.
+    for (auto* container : editor.getChildren())
+    {
+        const auto traverser = container->createKeyboardFocusTraverser();
+
+        if (traverser == nullptr)
+            continue;
+
+        for (auto* control : traverser->getAllComponents (container))
+            places.push_back (
+                { titleOf (*control), editor.getLocalArea (control, control->getLocalBounds().toFloat())
+                                          .getSmallestIntegerContainer() });
+
+        if (!places.empty())
+            break;
+    }
+
+    return places;
+}
+} // namespace
+
+EditorSnapshot renderEditorSnapshot (int width)
 {
     GruxProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
@@ -19,7 +57,9 @@ juce::Image renderEditorSnapshot (int width)
     editor->setBoundsConstrained ({ 0, 0, width, height });
 
     // The window is opaque on screen; write it without an alpha channel.
-    const auto snapshot = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-    editor.reset();
-    return snapshot.convertedToFormat (juce::Image::RGB);
+    EditorSnapshot snapshot;
+    snapshot.image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f)
+                         .convertedToFormat (juce::Image::RGB);
+    snapshot.controls = placesOfControls (*editor);
+    return snapshot;
 }

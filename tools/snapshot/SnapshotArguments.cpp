@@ -36,6 +36,14 @@ juce::File parseOutput (const juce::String& path)
 
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
+
+juce::File parseControlsFile (const juce::String& path)
+{
+    if (!path.endsWithIgnoreCase (".csv"))
+        usageError ("the controls' file must end in .csv: '" + path + "'");
+
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
 } // namespace
 
 SnapshotArguments parseSnapshotArguments (const juce::StringArray& arguments)
@@ -66,6 +74,17 @@ SnapshotArguments parseSnapshotArguments (const juce::StringArray& arguments)
         {
             result.width = parseWidth (argument.fromFirstOccurrenceOf ("=", false, false));
             widthGiven = true;
+        }
+        else if (argument == "--controls")
+        {
+            if (i + 1 >= arguments.size())
+                usageError ("--controls needs a file");
+
+            result.controls = parseControlsFile (arguments[++i]);
+        }
+        else if (argument.startsWith ("--controls="))
+        {
+            result.controls = parseControlsFile (argument.fromFirstOccurrenceOf ("=", false, false));
         }
         else if (argument.startsWith ("-") && argument.length() > 1)
         {

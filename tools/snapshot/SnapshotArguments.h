@@ -8,6 +8,8 @@ struct SnapshotArguments
     bool showHelp = false;
     int width = 0;
     juce::File output;
+    /** Where to write the controls' places (CSV); none when not given. */
+    juce::File controls;
 };
 
 /** Reads the command line (without the program name); throws a usage

@@ -1,6 +1,8 @@
 // grux-snapshot: renders the plug-in's editor offscreen at a chosen width and
 // writes it as a PNG file. No display is needed.
 
+#include "AtomicFile.h"
+#include "ControlsTable.h"
 #include "EditorSnapshot.h"
 #include "PngOutput.h"
 #include "SnapshotArguments.h"
@@ -13,14 +15,18 @@ namespace
 const char* const usage = R"(grux-snapshot - render the GRUX! editor into a PNG file
 
 Usage:
-  grux-snapshot --width WIDTH OUTPUT.png
+  grux-snapshot --width WIDTH [--controls PLACES.csv] OUTPUT.png
   grux-snapshot --help
 
-  --width WIDTH   Window width in pixels, 405 to 990 (the editor's own limits).
-                  The height follows from the panel's 900:1400 aspect ratio,
-                  e.g. 900 gives 900 x 1400 and 405 gives 405 x 630.
+  --width WIDTH       Window width in pixels, 405 to 990 (the editor's own
+                      limits). The height follows from the panel's 900:1400
+                      aspect ratio, e.g. 900 gives 900 x 1400 and 405 gives
+                      405 x 630.
+  --controls FILE     Also write where each control lies in the picture, as
+                      CSV: stop (its place in the Tab order), title (the name
+                      a screen reader reads), x, y, width, height in pixels.
 
-The file appears only when it is complete; an existing file is replaced.
+Each file appears only when it is complete; an existing file is replaced.
 
 Exit status: 0 on success, 1 when the snapshot could not be written, 2 for a
 usage error.
@@ -37,10 +43,27 @@ int run (const juce::StringArray& arguments)
     }
 
     const juce::ScopedJuceInitialiser_GUI juce;
-    const auto image = renderEditorSnapshot (options.width);
-    writePngAtomically (image, options.output);
-    std::cout << "wrote " << options.output.getFullPathName() << " (" << image.getWidth() << " x "
-              << image.getHeight() << ")" << std::endl;
+    const auto wantsControls = options.controls != juce::File();
+
+    // Both files or neither: a place the second cannot go stops the first.
+    checkCanBeWritten (options.output);
+
+    if (wantsControls)
+        checkCanBeWritten (options.controls);
+
+    const auto snapshot = renderEditorSnapshot (options.width);
+    writeFileAtomically (encodePng (snapshot.image), options.output);
+    std::cout << "wrote " << options.output.getFullPathName() << " (" << snapshot.image.getWidth() << " x "
+              << snapshot.image.getHeight() << ")" << std::endl;
+
+    if (wantsControls)
+    {
+        const auto csv = controlsAsCsv (snapshot.controls);
+        writeFileAtomically (juce::MemoryBlock (csv.toRawUTF8(), csv.getNumBytesAsUTF8()), options.controls);
+        std::cout << "wrote " << options.controls.getFullPathName() << " (" << snapshot.controls.size()
+                  << " controls)" << std::endl;
+    }
+
     return 0;
 }
 } // namespace
