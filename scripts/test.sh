@@ -52,9 +52,10 @@ fi
 # 64-bit ARM: cross-built into build-arm64/, checked for fused multiply-adds
 # (with an x86-64-v3 VST3), its tests run and its renders compared with this
 # build's under QEMU. Skipped, saying why, only where the cross toolchain or
-# the emulator cannot be installed.
+# the emulator cannot be installed. On a display of its own: JUCE connects
+# to display :0 when none is set, and another one's going away ends it.
 arm64_status=0
-"$root/tests/arm/run-arm64-check.sh" "$build" || arm64_status=$?
+xvfb-run -a "$root/tests/arm/run-arm64-check.sh" "$build" || arm64_status=$?
 if [ "$arm64_status" -ne 0 ] && [ "$arm64_status" -ne 77 ]; then
     exit "$arm64_status"
 fi

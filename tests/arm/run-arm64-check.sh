@@ -12,7 +12,10 @@
 #   NATIVE_BUILD renders: several settings, a preset, mono, 44.1 kHz, block
 #   sizes from 16 to 4096, subnormal input.
 #
-#   tests/arm/run-arm64-check.sh NATIVE_BUILD
+#   xvfb-run -a tests/arm/run-arm64-check.sh NATIVE_BUILD
+#
+# (grux-host needs no display, but JUCE connects to display :0 when none is
+# set, and another program's display going away there would end it.)
 #
 # Exits 77 (skipped) when the cross compiler or the emulator is missing and
 # cannot be installed.
