@@ -6,6 +6,8 @@
 
 if(GRUX_JUCE_DIR)
     add_subdirectory("${GRUX_JUCE_DIR}" "${CMAKE_BINARY_DIR}/juce" EXCLUDE_FROM_ALL)
+    # The tree's project() sets its version in its own scope only.
+    get_directory_property(JUCE_VERSION DIRECTORY "${GRUX_JUCE_DIR}" DEFINITION JUCE_VERSION)
     set(GRUX_SYSTEM_JUCE FALSE)
 else()
     # Cross-compiling, the system's JUCE is still the build machine's: its

@@ -5,19 +5,24 @@
 --                                             preset Ardour lists for GRUX! (VST3, LV2)
 --   presets.lua load DIR NAME FORMAT LABEL    inserts GRUX! (VST3 or LV2) on the track
 --                                             "Material", loads the preset through
---                                             Ardour, prints "value INDEX VALUE" for
+--                                             Ardour, prints "value", the control's
+--                                             name and its value (tab-separated) for
 --                                             each control, and saves
 --
 -- Every step prints "ok" last, so the caller can tell a finished step from a
--- crash.
+-- crash (scripts/ardour-test.sh runs them, through tests/daw/ardour.py).
 
 local command, dir, name = arg[1], arg[2], arg[3]
-local uri = "http://molv.audio/plugins/grux"
 
 local function fail (message)
     print ("error: " .. message)
     os.exit (1)
 end
+
+-- The plug-in, as the build names it (the caller passes on the build's own
+-- facts): the VST3 by its name, the LV2 by its URI.
+local plugin_name, uri = os.getenv ("GRUX_PLUGIN_NAME"), os.getenv ("GRUX_LV2_URI")
+if not plugin_name or not uri then fail ("GRUX_PLUGIN_NAME and GRUX_LV2_URI must be set") end
 
 local function open ()
     AudioEngine:set_backend ("None (Dummy)", "", "")
@@ -31,7 +36,7 @@ local function close (save)
 end
 
 local function new_grux (format)
-    local processor = ARDOUR.LuaAPI.new_plugin (Session, format == "VST3" and "MOLV GRUX!" or uri,
+    local processor = ARDOUR.LuaAPI.new_plugin (Session, format == "VST3" and plugin_name or uri,
                                                 format == "VST3" and ARDOUR.PluginType.VST3
                                                     or ARDOUR.PluginType.LV2, "")
     if processor:isnil () then fail ("Ardour cannot find GRUX! as " .. format) end
@@ -64,7 +69,7 @@ elseif command == "load" then
         local control = processor:to_automatable ():automation_control (
             Evoral.Parameter (ARDOUR.AutomationType.PluginAutomation, 0, i), false)
         if plugin:parameter_is_input (i) and not control:isnil () then
-            print (string.format ("value %d %.9g", i, control:get_value ()))
+            print (string.format ("value\t%s\t%.9g", plugin:parameter_label (i), control:get_value ()))
         end
     end
     print ("loaded " .. plugin:last_preset ().label)

@@ -1,33 +1,38 @@
--- Steps of the DAW test, each run by ardour7-lua in a process of its own:
+-- Steps of the Ardour check, each run by ardour7-lua in a process of its own:
 --
---   session.lua record  DIR NAME SECONDS          new 48 kHz session, a stereo track
---                                                 "Material" recorded from the backend
---   session.lua insert  DIR NAME FORMAT ID=VALUE...  GRUX! (VST3 or LV2) before the
---                                                 fader, parameters set through
---                                                 Ardour's controls
---   session.lua show    DIR NAME                  prints where the session starts, Ardour's
---                                                 process block size, GRUX!'s
---                                                 parameters as Ardour's controls hold
---                                                 them and their automation lanes, and
---                                                 saves again
---   session.lua touch   DIR NAME                  switches every parameter's automation
---                                                 lane to Touch and plays a second,
---                                                 touching nothing
---   session.lua bypass  DIR NAME                  bypasses GRUX!
+--   session.lua record  DIR NAME SECONDS            new 48 kHz session, a stereo track
+--                                                   "Material" recorded from the backend
+--   session.lua insert  DIR NAME FORMAT PARAMETER=VALUE...
+--                                                   GRUX! (VST3 or LV2) before the fader,
+--                                                   parameters set through Ardour's controls
+--   session.lua show    DIR NAME PARAMETER...       prints where the session starts, Ardour's
+--                                                   process block size, and for each
+--                                                   parameter the value its control holds
+--                                                   and its automation lane; saves again
+--   session.lua touch   DIR NAME PARAMETER...       switches the parameters' automation
+--                                                   lanes to Touch and plays a second,
+--                                                   touching nothing
+--   session.lua bypass  DIR NAME                    bypasses GRUX!
 --
--- Both formats' parameters are Ardour plug-in controls, found by name. VST3
--- values are normalised (0 to 1), as Ardour's VST3 controls take them; LV2
--- values are in the parameter's own units (the control ports' values). Every
--- step saves the session and prints "ok" last, so the caller can tell a
--- finished step from a crash.
+-- A parameter is named as Ardour's controls show it, for both formats: Ardour
+-- numbers a VST3's parameters and an LV2's ports alike. VST3 values are
+-- normalised (0 to 1), as Ardour's VST3 controls take them; LV2 values are
+-- in the parameter's own units (the control ports' values). Every step saves
+-- the session and prints "ok" last, so the caller can tell a finished step
+-- from a crash. Values and lanes are printed as tab-separated fields, since
+-- names hold spaces.
 
 local command, dir, name = arg[1], arg[2], arg[3]
-local uri = "http://molv.audio/plugins/grux"
 
 local function fail (message)
     print ("error: " .. message)
     os.exit (1)
 end
+
+-- The plug-in, as the build names it (the caller passes on the build's own
+-- facts): the VST3 by its name, the LV2 by its URI.
+local plugin_name, uri = os.getenv ("GRUX_PLUGIN_NAME"), os.getenv ("GRUX_LV2_URI")
+if not plugin_name or not uri then fail ("GRUX_PLUGIN_NAME and GRUX_LV2_URI must be set") end
 
 local function run_engine (seconds)
     ARDOUR.LuaAPI.usleep (math.floor (seconds * 1000000))
@@ -55,29 +60,28 @@ local function grux ()
     for i = 0, 16 do
         local processor = route:nth_plugin (i)
         if processor:isnil () then break end
-        if processor:name () == "MOLV GRUX!" then return processor end
+        if processor:name () == plugin_name then return processor end
     end
     fail ("GRUX! is not on the track")
 end
 
-local ids = { "amount", "bitcrush", "output", "up", "down", "lowGain", "midGain", "highGain", "lowCrossover",
-              "highCrossover", "mode" }
-local names = { amount = "Amount", bitcrush = "Bitcrush", output = "Output", up = "Upward compression",
-                down = "Downward compression", lowGain = "Low band gain", midGain = "Mid band gain",
-                highGain = "High band gain", lowCrossover = "Low crossover",
-                highCrossover = "High crossover", mode = "Mode" }
-
--- A parameter's control, by the parameter's name: Ardour numbers a VST3's
--- parameters and an LV2's ports alike.
-local function control (processor, id)
+-- A parameter's control, by the parameter's name.
+local function control (processor, parameter)
     local plugin = processor:to_plugininsert ():plugin (0)
     for i = 0, plugin:parameter_count () - 1 do
-        if plugin:parameter_label (i) == names[id] then
+        if plugin:parameter_label (i) == parameter then
             return processor:to_automatable ():automation_control (
                 Evoral.Parameter (ARDOUR.AutomationType.PluginAutomation, 0, i), false)
         end
     end
-    fail ("no parameter " .. id)
+    fail ("no parameter " .. parameter)
+end
+
+-- The parameters named from the argument FIRST on.
+local function parameters (first)
+    local names = {}
+    for i = first, #arg do table.insert (names, arg[i]) end
+    return names
 end
 
 if command == "record" then
@@ -103,14 +107,14 @@ if command == "record" then
 elseif command == "insert" then
     open ()
     local format = arg[4] == "VST3" and ARDOUR.PluginType.VST3 or ARDOUR.PluginType.LV2
-    local processor = ARDOUR.LuaAPI.new_plugin (Session, arg[4] == "VST3" and "MOLV GRUX!" or uri, format, "")
+    local processor = ARDOUR.LuaAPI.new_plugin (Session, arg[4] == "VST3" and plugin_name or uri, format, "")
     if processor:isnil () then fail ("Ardour cannot find GRUX! as " .. arg[4]) end
     material_track ():add_processor_by_index (processor, 0, nil, true)
     run_engine (0.5)
 
     for i = 5, #arg do
-        local id, value = arg[i]:match ("^([%w]+)=(.+)$")
-        control (processor, id):set_value (tonumber (value), PBD.GroupControlDisposition.NoGroup)
+        local parameter, value = arg[i]:match ("^(.+)=([^=]+)$")
+        control (processor, parameter):set_value (tonumber (value), PBD.GroupControlDisposition.NoGroup)
     end
 
     -- The plug-in takes the new values with its next blocks.
@@ -124,16 +128,16 @@ elseif command == "show" then
     local processor = grux ()
     print (string.format ("start %d", Session:current_start_sample ()))
     print (string.format ("block %d", Session:get_block_size ()))
-    for _, id in ipairs (ids) do
-        local c = control (processor, id)
-        print (string.format ("value %s %.9g %s", id, c:get_value (), names[id]))
+    for _, parameter in ipairs (parameters (4)) do
+        local c = control (processor, parameter)
+        print (string.format ("value\t%s\t%.9g", parameter, c:get_value ()))
         -- The lane: its state (ARDOUR.AutoState) and its points, as
         -- "time:value" with the time in samples.
         local points = {}
         for event in c:alist ():events ():iter () do
             table.insert (points, string.format ("%d:%.9g", event.when:samples (), event.value))
         end
-        print (string.format ("lane %s %d %s", id, c:automation_state (), table.concat (points, " ")))
+        print (string.format ("lane\t%s\t%d\t%s", parameter, c:automation_state (), table.concat (points, " ")))
     end
     save_and_close ()
 
@@ -141,8 +145,8 @@ elseif command == "touch" then
     open ()
     run_engine (0.5)
     local processor = grux ()
-    for _, id in ipairs (ids) do
-        control (processor, id):set_automation_state (ARDOUR.AutoState.Touch)
+    for _, parameter in ipairs (parameters (4)) do
+        control (processor, parameter):set_automation_state (ARDOUR.AutoState.Touch)
     end
     Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
     run_engine (1.0)

@@ -7,11 +7,12 @@
 -- that the session plays what was written when it is opened again) and the
 -- session is saved ("saved"). An error is reported in "error".
 --
--- Ardour calls this chunk with the callback's arguments: folder, parameter
--- (the parameter's name, as Ardour's controls show it).
+-- Ardour calls this chunk with the callback's arguments: folder, plugin (the
+-- plug-in's name, as Ardour lists it) and parameter (the parameter's name, as
+-- Ardour's controls show it).
 
 local arguments = ...
-local folder, parameter = arguments["folder"], arguments["parameter"]
+local folder, plugin_name, parameter = arguments["folder"], arguments["plugin"], arguments["parameter"]
 local step = "waiting"
 
 local function exists (file)
@@ -29,7 +30,7 @@ local function grux_control ()
     for i = 0, 16 do
         local processor = route:nth_plugin (i)
         if processor:isnil () then break end
-        if processor:name () == "MOLV GRUX!" then
+        if processor:name () == plugin_name then
             local plugin = processor:to_plugininsert ():plugin (0)
             for p = 0, plugin:parameter_count () - 1 do
                 if plugin:parameter_label (p) == parameter then

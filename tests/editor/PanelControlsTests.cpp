@@ -1,10 +1,14 @@
 // The controls on the scaled panel: at every window size a click lands on
 // the control drawn under the pointer.
 
+#include "editor/EditsParameter.h"
 #include "editor/GruxEditor.h"
 #include "processor/GruxProcessor.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
 
 namespace
 {
@@ -128,5 +132,26 @@ TEST (PanelControls, EveryControlIsInItsScreenOrSection)
                "Amount, Bitcrush, Output, Upward compression, Downward compression, Low band gain, "
                "Mid band gain, High band gain, Crossover frequencies, Low band gain, Mid band gain, "
                "High band gain, Compression character");
+}
+
+// A parameter added to the table needs a control on the panel as well.
+TEST (PanelControls, EveryParameterHasAControl)
+{
+    GruxProcessor processor;
+    GruxEditor editor (processor);
+    std::set<int> edited;
+
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& component)
+    {
+        if (const auto* control = dynamic_cast<const EditsParameter*> (&component))
+            edited.insert (control->getEditedParameter().getParameterIndex());
+
+        for (auto* child : component.getChildren())
+            visit (*child);
+    };
+    visit (editor);
+
+    for (const auto* parameter : processor.getParameters())
+        EXPECT_EQ (edited.count (parameter->getParameterIndex()), 1u) << parameter->getName (100);
 }
 } // namespace

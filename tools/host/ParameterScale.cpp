@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace
@@ -15,6 +16,15 @@ juce::String exactText (double value)
     char text[400];
     const auto [end, error] = std::to_chars (text, text + sizeof (text), value, std::chars_format::fixed);
     return error == std::errc() ? juce::String (text, (size_t)(end - text)) : juce::String (value);
+}
+
+/** Whether two answers of the plug-in are the same number, bit for bit: a
+    plug-in that rounds values to steps gives the very same answer for every
+    value that rounds to the same step. */
+template <typename Number>
+bool same (Number a, Number b)
+{
+    return std::equal_to<Number>() (a, b);
 }
 
 /** The distance from a float near `value` to the next one: the resolution of
@@ -61,13 +71,13 @@ std::optional<double> measureStep (const Probe& probe)
     const auto atMinimum = probe.normalisedAt (0.0);
     double unchanged = 0.0, changed = 0.5; // proportions of the range
 
-    if (probe.normalisedAt (changed) == atMinimum)
+    if (same (probe.normalisedAt (changed), atMinimum))
         return std::nullopt;
 
     while (changed - unchanged > 1.0e-10)
     {
         const auto middle = 0.5 * (unchanged + changed);
-        (probe.normalisedAt (middle) == atMinimum ? unchanged : changed) = middle;
+        (same (probe.normalisedAt (middle), atMinimum) ? unchanged : changed) = middle;
     }
 
     const auto range = std::abs (probe.range());
@@ -82,8 +92,8 @@ std::optional<double> measureStep (const Probe& probe)
     const auto steps = [&probe, proportion = step / range] (double count)
     { return probe.normalisedAt (count * proportion); };
 
-    if (steps (0.25) != atMinimum || steps (0.75) != steps (1.25) || steps (1.75) != steps (2.25) ||
-        steps (1.25) == steps (1.75))
+    if (!same (steps (0.25), atMinimum) || !same (steps (0.75), steps (1.25)) ||
+        !same (steps (1.75), steps (2.25)) || same (steps (1.25), steps (1.75)))
         return std::nullopt;
 
     return step;
@@ -175,7 +185,7 @@ ParameterScale measureParameterScale (juce::AudioProcessorParameter& parameter)
     scale.maximum = leadingNumber (parameter.getText (1.0f, 256));
     scale.defaultValue = leadingNumber (parameter.getText (parameter.getDefaultValue(), 256));
 
-    if (!scale.minimum.has_value() || !scale.maximum.has_value() || *scale.minimum == *scale.maximum)
+    if (!scale.minimum.has_value() || !scale.maximum.has_value() || same (*scale.minimum, *scale.maximum))
         return scale;
 
     const auto steps = parameter.getNumSteps();
