@@ -65,7 +65,7 @@ grux_install_arm64_dependencies() {
 # Making the release files (scripts/package.sh): the Windows installer
 # compiler, zip, the Debian package tools and lintian; and for its check,
 # lilv's command-line tools (lv2ls) and sox to make test signals.
-grux_packaging_packages=(nsis zip dpkg-dev lintian lilv-utils sox)
+grux_packaging_packages=(nsis zip dpkg-dev lintian lilv-utils sox debootstrap)
 
 # Turns on Debian's source packages (deb-src) for the archives the binary
 # packages come from, when they are not on already.

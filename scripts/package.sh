@@ -179,8 +179,9 @@ shlib_depends="$(cd "$work/shlibs" && dpkg-shlibdeps -O "${elves[@]}" 2>"$work/s
     fail "dpkg-shlibdeps failed"
 }
 [ -n "$shlib_depends" ] || fail "dpkg-shlibdeps found no libraries"
+depends="$shlib_depends, libx11-6, libxext6"
 expand "$packaging/debian/control.in" VERSION="$version" VENDOR="$GRUX_VENDOR" MAINTAINER_EMAIL="$maintainer_email" \
-    INSTALLED_SIZE="$(du -sk "$deb_root/usr" | cut -f 1)" DEPENDS="$shlib_depends, libx11-6, libxext6" \
+    INSTALLED_SIZE="$(du -sk "$deb_root/usr" | cut -f 1)" DEPENDS="$depends" \
     >"$deb_root/DEBIAN/control"
 (cd "$deb_root" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$deb_root/DEBIAN/md5sums"
 chmod 0644 "$deb_root/DEBIAN/control" "$deb_root/DEBIAN/md5sums"
@@ -202,8 +203,16 @@ cp -a "$usr/share/doc/grux/manual" "$tarball/manual"
 cp "$root/README.md" "$root/CHANGELOG.md" "$root/LICENSE" "$tarball/"
 glibc="$(for elf in "${elves[@]}"; do objdump -T "$elf"; done | grep -o 'GLIBC_[0-9.]*' |
     sed 's/GLIBC_//' | sort -V | tail -n 1)"
-expand "$packaging/linux/INSTALL.txt" VERSION="$version" GLIBC="$glibc" >"$tarball/INSTALL.txt"
+# The Debian and Ubuntu packages that hold the libraries the .deb depends
+# on, for the install note (package names, no versions).
+debian_packages="$(sed 's/([^)]*)//g; s/,/ /g; s/|[^ ]*//g' <<<"$depends" | xargs -n 1 |
+    LC_ALL=C sort -u | xargs)"
+expand "$packaging/linux/INSTALL.txt" VERSION="$version" GLIBC="$glibc" PLUGIN_NAME="$GRUX_PLUGIN_NAME" \
+    PACKAGE="$GRUX_PACKAGE" PRODUCT="$GRUX_PRODUCT" \
+    DEBIAN_PACKAGES="$debian_packages" >"$tarball/INSTALL.txt"
+expand "$packaging/linux/install.sh" PACKAGE="$GRUX_PACKAGE" PLUGIN_NAME="$GRUX_PLUGIN_NAME" >"$tarball/install.sh"
 chmod 0644 "$tarball/README.md" "$tarball/CHANGELOG.md" "$tarball/LICENSE" "$tarball/INSTALL.txt"
+chmod 0755 "$tarball/install.sh"
 find "$tarball" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 tar -C "$work" --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" \
     -cf - "$tarball_name" | gzip -9n >"$out/$tarball_name.tar.gz"
@@ -223,15 +232,8 @@ find "$payload" "$work/LICENSE.txt" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 zip_name="GRUX-$version-windows-x64-vst3.zip"
 (cd "$payload" && zip -X -q -r -9 "$out/$zip_name" "$(basename "$windows_vst3")" && cd "$work" && zip -X -q -9 "$out/$zip_name" LICENSE.txt)
 installer="GRUX-$version-windows-x64-setup.exe"
-makensis -V2 -WX -NOCD -DVERSION="$version" -DPRODUCT="$GRUX_PLUGIN_NAME" -DCOMPANY="$GRUX_VENDOR" \
-    -DFULL_NAME="$GRUX_FULL_NAME" -DBUNDLE="$GRUX_BUNDLE_NAME" \
-    -DPAYLOAD="$payload" -DLICENSE="$work/LICENSE.txt" \
-    -DPRESETS="$(basename "$preset_folder")" \
-    -DSIZE_KB="$(du -sk "$payload" | cut -f 1)" -DOUTFILE="$out/$installer" \
-    "$packaging/windows/installer.nsi" >"$work/makensis.log" 2>&1 || {
-    cat "$work/makensis.log" >&2
-    fail "makensis failed"
-}
+"$packaging/windows/make-installer.sh" "$windows_build" "$payload" "$work/LICENSE.txt" "$out/$installer" ||
+    fail "the Windows installer could not be made"
 
 (cd "$out" && sha256sum "$installer" "$zip_name" "$deb" "$tarball_name.tar.gz" >SHA256SUMS)
 

@@ -22,6 +22,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release ${GRUX_CMAKE_AR
 cmake --build "$build" --parallel "$jobs"
 # Editors and windows need a display; a virtual one is enough.
 xvfb-run -a ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
+# setup.sh as a user runs it, twice, in a scratch HOME: a preset the user
+# saved beside the factory presets survives, and an uninstall leaves it alone.
+"$root/tests/package/check-setup.sh" "$build"
 
 # Out-of-bounds reads, leaks and undefined behaviour in the plug-in's own
 # code (the state loader's fuzzing, the editor's controls and windows), then

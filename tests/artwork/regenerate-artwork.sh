@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The committed artwork is what tools/artwork draws: regenerates all of it
 # into a temporary folder and compares each file byte for byte with the
-# committed one (in resources/, or the icon in packaging/linux/). Every file
+# committed one (in resources/, or the icons in packaging/linux/ and
+# packaging/windows/ with the installer's picture). Every file
 # in resources/ must be one the generator makes.
 #
 #   tests/artwork/regenerate-artwork.sh ROOT
@@ -30,8 +31,9 @@ mkdir "$scratch/out"
 failures=0
 for made in "$scratch/out/"*; do
     name="$(basename "$made")"
-    committed="$root/resources/$name"
-    [ -e "$committed" ] || committed="$root/packaging/linux/$name"
+    for committed in "$root/"{resources,packaging/linux,packaging/windows}"/$name"; do
+        [ ! -e "$committed" ] || break
+    done
     if [ ! -e "$committed" ]; then
         echo "FAIL  $name: the generator makes it, but it is not committed"
         failures=$((failures + 1))

@@ -43,6 +43,8 @@ class Page(HTMLParser):
             self.links.append(a["href"])
         if tag in ("img", "link", "script", "source", "iframe") and ("src" in a or "href" in a):
             self.links.append(a.get("src") or a.get("href"))
+        if "srcset" in a:  # "URL [size], URL [size]"
+            self.links += [choice.split()[0] for choice in a["srcset"].split(",") if choice.strip()]
         if tag == "img":
             self.images.append(a)
         if tag == "table":

@@ -4,24 +4,38 @@
 #
 #   tests/package/check-packages.sh DIST WINDOWS_BUILD
 #
-# - the files carry the version and match SHA256SUMS;
-# - the .deb passes lintian, installs into an empty scratch root (dpkg
-#   --root), where its VST3 and LV2 load in its own grux-host and lv2ls finds
-#   the LV2 on the package's path alone, the factory presets lie where VST3
-#   hosts look for every user's presets, each loading into the VST3, and the
-#   LV2 lists the same presets; the user manual lies in
-#   /usr/share/doc/grux/manual, whole, and man grux names it; purging it
-#   leaves nothing;
+# - the files carry the version and match SHA256SUMS; no binary holds a
+#   path of the machine that built it;
+# - the .deb passes lintian, without hardening tags, and each of its
+#   programs and libraries has Debian's hardening; it installs into an empty
+#   scratch root (dpkg --root), where its VST3 and LV2 load in its own
+#   grux-host and lv2ls finds the LV2 on the package's path alone, the
+#   factory presets lie where VST3 hosts look for every user's presets, each
+#   loading into the VST3, and the LV2 lists the same presets; the user
+#   manual lies in /usr/share/doc/grux/manual, whole, and man grux names it;
+#   purging it leaves nothing;
 # - the .tar.gz holds the same files as the .deb and the manual, the zip the
 #   Windows VST3;
-# - the Windows installer, in a fresh Wine prefix: its version information,
-#   a silent install that puts the module into Common Files\VST3 and
-#   registers the uninstaller and puts the factory presets into
-#   ProgramData\VST3 Presets and the manual into the program's folder with a
-#   shortcut in the Start menu, grux-host.exe loading the installed module
-#   and rendering exactly what the .deb's plug-in renders on Linux (with a
-#   preset too), and a silent uninstall that leaves no file and no registry
-#   key.
+# - the .deb's grux-host renders test signals here, the references every
+#   other system must match byte for byte;
+# - on clean Debian 12 and 13 systems (debootstrap chroots from this
+#   machine's Debian mirror, tests/package/debian-chroot.sh): the tarball,
+#   with the Debian packages its install note names, installed by its
+#   install.sh for a user, found by URI in ~/.lv2 alone, rendering the
+#   references, and an install again and an uninstall that keep a preset
+#   the user saved and delete a withdrawn factory one; then the .deb
+#   installed by apt from Debian's own packages over an older version,
+#   rendering the references, a bundle path winning over the installed copy,
+#   and a reinstall and a removal that keep the user's preset;
+# - the Windows installer, in a fresh Wine prefix: its version information
+#   and icon; an older version's installer, a preset the user saves, then a
+#   silent update and a reinstall that keep it and delete the withdrawn
+#   factory preset, with the module in Common Files\VST3, the factory
+#   presets in ProgramData\VST3 Presets, the manual in the program's folder
+#   with a shortcut in the Start menu, and the uninstall key (with its
+#   icon); grux-host.exe loading the installed module and rendering the
+#   references (with a preset too); and a silent uninstall that leaves the
+#   user's preset and nothing else, and no registry key.
 #
 # Prints PASS or FAIL for each check and a closing count; exits 1 if any failed.
 set -euo pipefail
@@ -35,6 +49,7 @@ source "$root/scripts/artefacts.sh"
 version="$(grux_artefact "$windows_build" GRUX_VERSION)"
 uri="$(grux_artefact "$windows_build" GRUX_LV2_URI)"
 preset_folder="$(grux_artefact "$windows_build" GRUX_PRESET_FOLDER)"
+plugin_name="$(grux_artefact "$windows_build" GRUX_PLUGIN_NAME)"
 built_module="$(grux_artefact "$windows_build" GRUX_VST3_MODULE)"
 
 installer="$dist/GRUX-$version-windows-x64-setup.exe"
@@ -48,11 +63,30 @@ export WINEPREFIX="$scratch/wine-prefix" WINEDEBUG=-all WINEARCH=win64
 # No Mono or Gecko downloads, and no menu entries of the desktop's for the
 # Start menu's shortcuts (Wine's menu builder writes those into the home).
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+# Clean Debian systems, made in the background while the first checks run.
+source "$root/tests/package/debian-chroot.sh"
+suites=(bookworm trixie)
+declare -A release_name=([bookworm]="Debian 12 (bookworm)" [trixie]="Debian 13 (trixie)")
+declare -A chroot_job=()
+chroots_missing="$(grux_chroot_missing | paste -sd ',' | sed 's/,/, /g')"
+if [ -z "$chroots_missing" ]; then
+    for suite in "${suites[@]}"; do
+        (grux_chroot_create "$scratch/$suite" "$suite" && touch "$scratch/$suite.ready" ||
+            touch "$scratch/$suite.failed") >"$scratch/$suite-create.log" 2>&1 &
+        chroot_job[$suite]=$!
+    done
+fi
+
 cleanup() {
+    local job
+    for job in "${chroot_job[@]}"; do
+        wait "$job" 2>/dev/null || true
+    done
     if [ -d "$WINEPREFIX" ]; then
         "$wine_dir/wineserver" -k 2>/dev/null || true
     fi
-    rm -rf "$scratch"
+    rm -rf --one-file-system "$scratch"
 }
 trap cleanup EXIT
 
@@ -60,22 +94,23 @@ passed=0
 failed=0
 # Runs one check (a function) in a subshell that stops at its first failing
 # command, and reports it with the time it took.
-check() { # description function
-    local start status
+check() { # description function [argument...]
+    local description="$1" start status
+    shift
     start=$(date +%s)
     set +e
     (
         set -e
-        "$2"
+        "$@"
     ) >"$scratch/check.log" 2>&1
     status=$?
     set -e
     if [ "$status" -eq 0 ]; then
         passed=$((passed + 1))
-        echo "PASS  $1 ($(($(date +%s) - start)) s)"
+        echo "PASS  $description ($(($(date +%s) - start)) s)"
     else
         failed=$((failed + 1))
-        echo "FAIL  $1 ($(($(date +%s) - start)) s)"
+        echo "FAIL  $description ($(($(date +%s) - start)) s)"
     fi
     sed 's/^/      /' "$scratch/check.log"
 }
@@ -102,12 +137,60 @@ release_files() {
     [ "$(dpkg-deb --field "$deb" Version)" = "$version" ] || die "the package's version is not $version"
 }
 
+# No binary of the release holds a path of the machine that built it (a
+# released grux-host that looked for a plug-in in its build folder would
+# load whatever another user put there): neither this source tree nor the
+# build folders, nor any absolute path into a CMake build.
+no_build_paths() {
+    local files="$scratch/path-files" binary found count=0
+    mkdir -p "$files/deb" "$files/zip" "$files/tar"
+    dpkg-deb --extract "$deb" "$files/deb"
+    unzip -q "$vst3_zip" -d "$files/zip"
+    tar -C "$files/tar" -xzf "$tarball"
+    while IFS= read -r -d '' binary; do
+        case "$(head -c 4 "$binary" | od -An -c | tr -d ' ')" in
+            177ELF | MZ*) ;;
+            *) continue ;;
+        esac
+        found="$( (strings -a "$binary" && strings -a -el "$binary") |
+            grep -F -e "$root" -e "$windows_build" -e "$dist" || true)"
+        found+="$( (strings -a "$binary" && strings -a -el "$binary") |
+            grep -E '^/.*/(Grux_artefacts|CMakeFiles)/' || true)"
+        [ -z "$found" ] || die "${binary#"$files"} holds build paths: $found"
+        count=$((count + 1))
+    done < <(find "$files" -type f -print0)
+    echo "$count binaries (the .deb's, the archive's, the Windows module) hold no build path"
+}
+
 # --- The Debian package -----------------------------------------------------
 
 lintian_clean() {
-    # Errors and warnings fail; information and pedantic notes do not.
-    lintian --fail-on error,warning "$deb" | tee "$scratch/lintian.log"
+    # Errors and warnings fail, and so does any hardening tag (information
+    # only); other information and pedantic notes do not.
+    lintian --pedantic -I --fail-on error,warning "$deb" | tee "$scratch/lintian.log"
     ! grep -q '^[EW]:' "$scratch/lintian.log"
+    ! grep 'hardening' "$scratch/lintian.log" || die "lintian names missing hardening (above)"
+}
+
+# Each program and library of the package as Debian hardens them: full
+# RELRO (a read-only relocation segment, bound at start-up), a stack
+# protector, fortified C library calls, and programs position-independent.
+deb_binaries_hardened() {
+    local files="$scratch/hardening-files" elf dynamic imports
+    dpkg-deb --extract "$deb" "$files"
+    while IFS= read -r -d '' elf; do
+        [ "$(head -c 4 "$elf" | od -An -c | tr -d ' ')" = '177ELF' ] || continue
+        dynamic="$(readelf -d "$elf")"
+        readelf -lW "$elf" | grep -q GNU_RELRO || die "${elf#"$files"}: no RELRO segment"
+        grep -q 'BIND_NOW\|Flags:.* NOW' <<<"$dynamic" || die "${elf#"$files"}: not bound at start-up (-z now)"
+        imports="$(nm -D --undefined-only "$elf")"
+        grep -q ' __stack_chk_fail' <<<"$imports" || die "${elf#"$files"}: no stack protector"
+        grep -q ' __[a-z_]*_chk' <<<"$imports" || die "${elf#"$files"}: no fortified C library calls"
+        if [[ "$elf" == */bin/* ]]; then
+            grep -q 'Flags:.* PIE' <<<"$dynamic" || die "${elf#"$files"}: a program not built position-independent"
+        fi
+        echo "hardened: ${elf#"$files"}"
+    done < <(find "$files" -type f -print0 | LC_ALL=C sort -z)
 }
 
 # An empty system for dpkg: its own database and nothing else.
@@ -228,16 +311,191 @@ tarball_matches_deb() {
         [ "$(basename "$folder")" = doc ] || diff -r "$folder" "$top/share/$(basename "$folder")"
     done
     manual_is_whole "$top/manual"
-    for file in README.md LICENSE INSTALL.txt; do
+    for file in README.md LICENSE INSTALL.txt install.sh; do
         [ -f "$top/$file" ] || die "the archive has no $file"
     done
-    grep -q "GRUX! $version" "$top/INSTALL.txt" || die "the install note does not name version $version"
+    grep -q "$plugin_name $version" "$top/INSTALL.txt" || die "the install note does not name version $version"
+    [ -x "$top/install.sh" ] && ! grep -q "@[A-Z_]\+@" "$top/install.sh" "$top/INSTALL.txt" ||
+        die "install.sh is not executable or it or the install note holds a placeholder"
 }
 
 zip_holds_the_windows_vst3() {
     unzip -q "$vst3_zip" -d "$scratch/zip"
     diff -r "$(dirname "$(dirname "$(dirname "$built_module")")")" "$scratch/zip/GRUX.vst3"
     [ -f "$scratch/zip/LICENSE.txt" ] || die "the zip has no LICENSE.txt"
+}
+
+# --- Reference renders --------------------------------------------------------
+
+# Loud and quiet passages in turn, so that both directions of the dynamics
+# work; at the defaults and with every stage busy (options split into words
+# on purpose); and with the first factory preset.
+settings=("" "--block-size 100 --set mode=DESTROY --set up=180 --set bitcrush=40 --set lowCrossover=300")
+references="$scratch/references"
+first_preset() { (cd "$scratch/deb-files/usr/share/vst3/presets/$preset_folder" && ls ./*.vstpreset | sed -n '1s|^\./||p'); }
+
+make_references() {
+    local files="$scratch/deb-files" i preset
+    [ -d "$files" ] || dpkg-deb --extract "$deb" "$files"
+    mkdir -p "$references"
+    sox -R -n -r 48000 -c 2 -b 24 "$scratch/input.wav" synth 3 sine 90 sine 2700 tremolo 2 100 gain -3
+    for i in "${!settings[@]}"; do
+        for format in vst3/GRUX.vst3 lv2/GRUX.lv2; do
+            "$files/usr/bin/grux-host" render "$scratch/input.wav" "$references/${format%%/*}-$i.wav" \
+                --plugin "$files/usr/lib/$format" ${settings[$i]} >/dev/null
+        done
+        cmp "$references/vst3-$i.wav" "$references/lv2-$i.wav" ||
+            die "the VST3 and the LV2 render '${settings[$i]}' differently"
+    done
+    preset="$(first_preset)"
+    "$files/usr/bin/grux-host" render "$scratch/input.wav" "$references/vst3-preset.wav" \
+        --plugin "$files/usr/lib/vst3/GRUX.vst3" --preset "$files/usr/share/vst3/presets/$preset_folder/$preset" \
+        >/dev/null
+    # A comparison means something only if the plug-in did the work: the
+    # output is not silent, and the settings and the preset change it.
+    local peak
+    peak="$(sox "$references/vst3-0.wav" -n stat 2>&1 | sed -n 's/^Maximum amplitude: *//p')"
+    awk -v peak="$peak" 'BEGIN { exit !(peak > 0.1) }' || die "the render is (nearly) silent: peak $peak"
+    ! cmp -s "$references/vst3-0.wav" "$references/vst3-1.wav" || die "the settings did not change the render"
+    ! cmp -s "$references/vst3-0.wav" "$references/vst3-preset.wav" || die "the preset $preset changed nothing"
+    echo "peak $peak at the defaults; the settings and the preset $preset change the output;" \
+        "the LV2 renders the VST3's bytes"
+}
+
+# --- Clean Debian systems -----------------------------------------------------
+
+# Waits for a chroot made in the background; stops the check if there is none.
+chroot_ready() { # suite
+    [ -z "$chroots_missing" ] || die "a clean Debian system needs $chroots_missing"
+    for _ in $(seq 600); do
+        [ ! -e "$scratch/$1.ready" ] || return 0
+        [ ! -e "$scratch/$1.failed" ] || die "no clean $1 system: $(cat "$scratch/$1-create.log")"
+        sleep 1
+    done
+    die "the clean $1 system was not ready after 10 minutes"
+}
+
+in_chroot() { grux_chroot_run "$dir" "$@"; }
+
+# Every library that the programs and plug-ins below a folder of the chroot
+# link is found there.
+libraries_found() { # folder...
+    local missing
+    missing="$(in_chroot sh -c 'find "$@" -type f \( -perm -u+x -o -name "*.so" \) -exec ldd {} + 2>&1' sh "$@" |
+        grep 'not found' || true)"
+    [ -z "$missing" ] || die "unresolved libraries: $missing"
+}
+
+# Renders the test signal inside the chroot with a grux-host there, and
+# compares with a reference. Arguments after the names go to grux-host.
+renders_as_reference() { # program reference-name [option...]
+    local program="$1" name="$2"
+    shift 2
+    cp "$scratch/input.wav" "$dir/tmp/input.wav"
+    in_chroot "$program" render /tmp/input.wav "/tmp/$name.wav" "$@" >/dev/null
+    cmp "$dir/tmp/$name.wav" "$references/$name.wav" || die "$program $* renders differently from this machine"
+}
+
+# A preset the user saved beside the factory presets: a real preset, under
+# a name of the user's.
+user_preset="My Own Sound.vstpreset"
+save_user_preset() { # folder (inside the chroot)
+    cp "$scratch/deb-files/usr/share/vst3/presets/$preset_folder/$(first_preset)" "$dir$1/$user_preset"
+}
+
+tarball_on_debian() { # suite
+    dir="$scratch/$1"
+    chroot_ready "$1"
+    local top="grux-$version-linux-x86_64" packages presets="/root/.vst3/presets/$preset_folder"
+    tar -C "$dir/root" -xzf "$tarball"
+    (cd "$dir/root" && find . -type f | LC_ALL=C sort) >"$scratch/$1-home-before.txt"
+    # The Debian packages the install note names, and nothing else.
+    packages="$(sed -n 's/^ *apt install //p' "$dir/root/$top/INSTALL.txt")"
+    [ -n "$packages" ] || die "the install note names no Debian packages"
+    # shellcheck disable=SC2086 # one package a word
+    grux_chroot_install "$dir" $packages >"$scratch/$1-apt.log" 2>&1 || die "$(tail -n 20 "$scratch/$1-apt.log")"
+    in_chroot "/root/$top/install.sh" >/dev/null
+    libraries_found /root/.local/bin /root/.vst3 /root/.lv2
+    # The LV2 in ~/.lv2 alone, found by its URI; the VST3 in ~/.vst3, found
+    # with no plug-in named.
+    in_chroot /root/.local/bin/grux-host info --plugin "$uri" | grep -qx "Name: *$plugin_name" ||
+        die "grux-host info --plugin $uri does not find the LV2 in ~/.lv2"
+    for i in "${!settings[@]}"; do
+        renders_as_reference /root/.local/bin/grux-host "vst3-$i" ${settings[$i]}
+        renders_as_reference /root/.local/bin/grux-host "lv2-$i" --plugin "$uri" ${settings[$i]}
+    done
+    echo "$packages: installed with apt; install.sh for the user; renders equal this machine's"
+
+    # Installing again, over an install that had a factory preset this one
+    # has not, keeps the user's preset and deletes the withdrawn one.
+    save_user_preset "$presets"
+    cp "$dir$presets/$user_preset" "$dir$presets/Withdrawn Factory Preset.vstpreset"
+    echo "$presets/Withdrawn Factory Preset.vstpreset" >>"$dir/root/.local/share/grux/installed-files"
+    in_chroot "/root/$top/install.sh" >/dev/null
+    [ -f "$dir$presets/$user_preset" ] || die "installing again lost the user's preset"
+    [ ! -e "$dir$presets/Withdrawn Factory Preset.vstpreset" ] || die "a withdrawn factory preset stayed"
+    in_chroot "/root/$top/install.sh" --uninstall >/dev/null
+    (cd "$dir/root" && find . -type f | grep -v "^\./$top/" | LC_ALL=C sort) >"$scratch/$1-home-after.txt"
+    local added
+    added="$(LC_ALL=C comm -13 "$scratch/$1-home-before.txt" "$scratch/$1-home-after.txt")"
+    [ "$added" = "./${presets#/root/}/$user_preset" ] ||
+        die "after uninstalling, ~ holds more than the user's preset: $added"
+    echo "installing again and uninstalling kept the user's preset, deleted the withdrawn one and left nothing else"
+}
+
+# The package as an older version had it: one more factory preset.
+older_deb() {
+    local tree="$scratch/older-deb"
+    [ ! -f "$scratch/older.deb" ] || return 0
+    dpkg-deb -R "$deb" "$tree"
+    sed -i 's/^Version: .*/Version: 0.9.0/' "$tree/DEBIAN/control"
+    cp "$scratch/deb-files/usr/share/vst3/presets/$preset_folder/$(first_preset)" \
+        "$tree/usr/share/vst3/presets/$preset_folder/Withdrawn Factory Preset.vstpreset"
+    (cd "$tree" && find usr -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum) >"$tree/DEBIAN/md5sums"
+    dpkg-deb --root-owner-group -Zgzip -z1 --build "$tree" "$scratch/older.deb" >/dev/null
+}
+
+deb_on_debian() { # suite
+    dir="$scratch/$1"
+    chroot_ready "$1"
+    local presets="/usr/share/vst3/presets/$preset_folder" package_files
+    older_deb
+    grux_chroot_install "$dir" "$scratch/older.deb" >"$scratch/$1-apt.log" 2>&1 || die "$(tail -n 20 "$scratch/$1-apt.log")"
+    save_user_preset "$presets"
+    # The update, from Debian's own packages.
+    grux_chroot_install "$dir" "$deb" >"$scratch/$1-apt.log" 2>&1 || die "$(tail -n 20 "$scratch/$1-apt.log")"
+    [ "$(in_chroot dpkg-query -W -f '${Version}' grux)" = "$version" ] || die "apt did not update to $version"
+    [ -f "$dir$presets/$user_preset" ] || die "the update lost the user's preset"
+    [ ! -e "$dir$presets/Withdrawn Factory Preset.vstpreset" ] || die "the update kept a withdrawn factory preset"
+    libraries_found /usr/bin/grux /usr/bin/grux-host /usr/lib/vst3/GRUX.vst3 /usr/lib/lv2/GRUX.lv2
+    # The installed VST3, found with no plug-in named; the LV2 by its URI.
+    for i in "${!settings[@]}"; do
+        renders_as_reference /usr/bin/grux-host "vst3-$i" ${settings[$i]}
+        renders_as_reference /usr/bin/grux-host "lv2-$i" --plugin "$uri" ${settings[$i]}
+    done
+    renders_as_reference /usr/bin/grux-host vst3-preset --preset "$presets/$(first_preset)"
+    echo "updated from 0.9.0 with apt; renders equal this machine's"
+
+    # A bundle named by its path wins over the installed copy.
+    mkdir -p "$dir/root/other"
+    cp -R "$dir/usr/lib/lv2/GRUX.lv2" "$dir/root/other/"
+    sed -i "s/\"$plugin_name\"/\"OTHER COPY\"/" "$dir/root/other/GRUX.lv2/"*.ttl
+    in_chroot /usr/bin/grux-host info --plugin /root/other/GRUX.lv2 | grep -qx "Name: *OTHER COPY" ||
+        die "the installed LV2 shadows the bundle named by its path"
+    in_chroot /usr/bin/grux-host info --plugin "$uri" | grep -qx "Name: *$plugin_name" ||
+        die "the URI does not find the installed LV2"
+    echo "a bundle's path wins over the installed copy; the URI finds the installed one"
+
+    in_chroot apt-get install -y -q --reinstall "/tmp/debs/$(basename "$deb")" >"$scratch/$1-apt.log" 2>&1 ||
+        die "$(tail -n 20 "$scratch/$1-apt.log")"
+    [ -f "$dir$presets/$user_preset" ] || die "reinstalling lost the user's preset"
+    package_files="$(in_chroot dpkg-query -L grux)"
+    in_chroot apt-get remove -y -q grux >"$scratch/$1-apt.log" 2>&1 || die "$(tail -n 20 "$scratch/$1-apt.log")"
+    [ -f "$dir$presets/$user_preset" ] || die "removing the package lost the user's preset"
+    while IFS= read -r file; do
+        [ ! -e "$dir$file" ] || [ -d "$dir$file" ] || die "removing the package left $file"
+    done <<<"$package_files"
+    echo "reinstalling and removing kept the user's preset; removing left none of the package's files"
 }
 
 # --- The Windows installer ----------------------------------------------------
@@ -262,6 +520,24 @@ installer_version_information() {
     # ...the same as the module's.
     grep -qx "FileVersion=$version" <<<"$(version_strings "$built_module")" ||
         die "the module's version information is not $version"
+    carries_our_icon "$installer" || die "the installer does not carry the product's icon"
+    echo "the installer carries the product's icon, every size of it"
+}
+
+# Whether a Windows program's resources hold every image of the product's
+# icon (packaging/windows/grux.ico), not the installer tool's own.
+carries_our_icon() { # program
+    x86_64-w64-mingw32-objcopy -O binary --only-section=.rsrc "$1" "$scratch/icon-rsrc.bin"
+    /usr/bin/python3 - "$root/packaging/windows/grux.ico" "$scratch/icon-rsrc.bin" <<'PYTHON'
+import struct
+import sys
+
+icon = open(sys.argv[1], "rb").read()
+resources = open(sys.argv[2], "rb").read()
+count = struct.unpack_from("<H", icon, 4)[0]
+entries = [struct.unpack_from("<II", icon, 6 + 16 * i + 8) for i in range(count)]
+sys.exit(0 if all(icon[offset:offset + size] in resources for size, offset in entries) else 1)
+PYTHON
 }
 
 wine() { timeout 300 "$wine_dir/wine64" "$@"; }
@@ -279,7 +555,13 @@ export_registry() { # file
     cat "$scratch/hklm.reg" "$scratch/hkcu.reg" | iconv -f UTF-16LE -t UTF-8 | tr -d '\r' >"$1"
 }
 
-windows_silent_install() {
+# The presets as the .deb has them, and the user's, one name a line.
+expected_presets() {
+    (preset_names "$scratch/deb-files/usr/share/vst3/presets/$preset_folder" && echo "${user_preset%.vstpreset}") |
+        LC_ALL=C sort
+}
+
+windows_update_keeps_the_users_preset() {
     # A fresh prefix, with its own server started apart from the checks so
     # that it holds none of their output pipes.
     mkdir -p "$WINEPREFIX"
@@ -287,13 +569,32 @@ windows_silent_install() {
     wine wineboot --init >"$scratch/wineboot.log" 2>&1 || die "wineboot failed: $(cat "$scratch/wineboot.log")"
     listing "$WINEPREFIX/drive_c" >"$scratch/prefix-before.txt"
 
-    wine "$(winepath_of "$installer")" /S
-    [ -f "$installed_module" ] || die "no module at C:\\Program Files\\Common Files\\VST3\\GRUX.vst3\\Contents\\x86_64-win"
-    cmp "$built_module" "$installed_module"
-    [ -d "$scratch/deb-files" ] || dpkg-deb --extract "$deb" "$scratch/deb-files"
-    diff -r "$scratch/deb-files/usr/share/vst3/presets/$preset_folder" "$installed_presets" ||
-        die "C:\\ProgramData\\VST3 Presets\\${preset_folder//\//\\} does not hold the package's presets"
-    echo "presets: $(find "$installed_presets" -name '*.vstpreset' | wc -l) in C:\\ProgramData\\VST3 Presets"
+    # An older version's installer, made as package.sh makes the release's,
+    # with one factory preset more.
+    local older="$scratch/older-windows" presets_name
+    presets_name="$(basename "$preset_folder")"
+    mkdir -p "$older/payload/$presets_name"
+    unzip -q "$vst3_zip" -d "$older"
+    mv "$older/GRUX.vst3" "$older/payload/"
+    cp "$scratch/deb-files/usr/share/vst3/presets/$preset_folder/"*.vstpreset "$older/payload/$presets_name/"
+    cp "$older/payload/$presets_name/$(first_preset)" "$older/payload/$presets_name/Withdrawn Factory Preset.vstpreset"
+    "$root/packaging/windows/make-installer.sh" "$windows_build" "$older/payload" "$older/LICENSE.txt" \
+        "$older/GRUX-0.9.0-windows-x64-setup.exe" 0.9.0
+    wine "$(winepath_of "$older/GRUX-0.9.0-windows-x64-setup.exe")" /S
+    [ -f "$installed_presets/Withdrawn Factory Preset.vstpreset" ] || die "the older installer installed no presets"
+    cp "$scratch/deb-files/usr/share/vst3/presets/$preset_folder/$(first_preset)" "$installed_presets/$user_preset"
+
+    # The update, then a reinstall.
+    for run in update reinstall; do
+        wine "$(winepath_of "$installer")" /S
+        [ -f "$installed_module" ] || die "no module at C:\\Program Files\\Common Files\\VST3\\GRUX.vst3\\Contents\\x86_64-win"
+        cmp "$built_module" "$installed_module"
+        [ "$(preset_names "$installed_presets")" = "$(expected_presets)" ] ||
+            die "after the $run, C:\\ProgramData\\VST3 Presets holds $(preset_names "$installed_presets" | paste -sd ,)"
+        cmp "$installed_presets/$user_preset" "$scratch/deb-files/usr/share/vst3/presets/$preset_folder/$(first_preset)" ||
+            die "the $run changed the user's preset"
+    done
+    echo "presets: $(find "$installed_presets" -name '*.vstpreset' | wc -l) in C:\\ProgramData\\VST3 Presets, the user's kept, the withdrawn one deleted"
     manual_is_whole "$installed_manual"
     [ -f "$manual_shortcut" ] || die "no shortcut to the manual in the Start menu: ${manual_shortcut#"$WINEPREFIX/"}"
     # The target's path, as the shortcut stores it for Windows' ANSI programs.
@@ -301,55 +602,38 @@ windows_silent_install() {
         die "the Start menu's shortcut does not open the installed manual"
     wine reg query "$uninstall_key" | tr -d '\r' | tr -s ' ' | sed 's/^ //' | tee "$scratch/key.txt"
     for value in "DisplayName REG_SZ MOLV GRUX!" "DisplayVersion REG_SZ $version" "Publisher REG_SZ MOLV Audio" \
-        'UninstallString REG_SZ "C:\Program Files\MOLV Audio\GRUX\Uninstall GRUX.exe"' "EstimatedSize REG_DWORD 0x"; do
+        'UninstallString REG_SZ "C:\Program Files\MOLV Audio\GRUX\Uninstall GRUX.exe"' "EstimatedSize REG_DWORD 0x" \
+        'DisplayIcon REG_SZ C:\Program Files\MOLV Audio\GRUX\Uninstall GRUX.exe,0'; do
         grep -qF "$value" "$scratch/key.txt" || die "the uninstall key lacks $value"
     done
+    carries_our_icon "$program_files/MOLV Audio/GRUX/Uninstall GRUX.exe" ||
+        die "the uninstaller (and so the uninstall entry) does not carry the product's icon"
+    echo "the uninstaller, which the uninstall entry's icon names, carries the product's icon"
 }
 
 # The Windows name of a Linux file: Wine maps the file system to drive Z:.
 winepath_of() { echo "Z:${1//\//\\}"; }
 
 installed_module_renders_as_on_linux() {
-    local vst3='C:\Program Files\Common Files\VST3\GRUX.vst3' linux_host="$scratch/deb-files/usr/bin/grux-host"
-    [ -x "$linux_host" ] || dpkg-deb --extract "$deb" "$scratch/deb-files"
+    local vst3='C:\Program Files\Common Files\VST3\GRUX.vst3' i preset
     wine "$(winepath_of "$host_exe")" info --plugin "$vst3" | tr -d '\r' >"$scratch/info.txt"
     grep -qx "Version: *$version" "$scratch/info.txt" || die "grux-host.exe info: $(cat "$scratch/info.txt")"
-    grep -qx "Name: *MOLV GRUX!" "$scratch/info.txt" || die "grux-host.exe info: $(cat "$scratch/info.txt")"
-
-    # Loud and quiet passages in turn, so that both directions of the
-    # dynamics work; at the defaults and with every stage busy.
-    sox -R -n -r 48000 -c 2 -b 24 "$scratch/input.wav" synth 3 sine 90 sine 2700 tremolo 2 100 gain -3
-    # Options split into words on purpose.
-    local settings=("" "--block-size 100 --set mode=DESTROY --set up=180 --set bitcrush=40 --set lowCrossover=300")
+    grep -qx "Name: *$plugin_name" "$scratch/info.txt" || die "grux-host.exe info: $(cat "$scratch/info.txt")"
     for i in "${!settings[@]}"; do
-        "$linux_host" render "$scratch/input.wav" "$scratch/linux-$i.wav" \
-            --plugin "$scratch/deb-files/usr/lib/vst3/GRUX.vst3" ${settings[$i]}
         wine "$(winepath_of "$host_exe")" render "$(winepath_of "$scratch/input.wav")" \
             "$(winepath_of "$scratch/windows-$i.wav")" --plugin "$vst3" ${settings[$i]}
-        cmp "$scratch/linux-$i.wav" "$scratch/windows-$i.wav" ||
+        cmp "$references/vst3-$i.wav" "$scratch/windows-$i.wav" ||
             die "the render with '${settings[$i]}' differs between Windows and Linux"
-        echo "identical renders, settings '${settings[$i]}': $(stat -c %s "$scratch/linux-$i.wav") bytes"
+        echo "identical renders, settings '${settings[$i]}': $(stat -c %s "$scratch/windows-$i.wav") bytes"
     done
-    # ...and with a factory preset, loaded from where each system installed it.
-    local preset
-    preset="$(cd "$installed_presets" && ls ./*.vstpreset | sed -n 1p)"
-    "$linux_host" render "$scratch/input.wav" "$scratch/linux-preset.wav" \
-        --plugin "$scratch/deb-files/usr/lib/vst3/GRUX.vst3" \
-        --preset "$scratch/deb-files/usr/share/vst3/presets/$preset_folder/$preset"
+    # ...and with a factory preset, loaded from where the installer put it.
+    preset="$(first_preset)"
     wine "$(winepath_of "$host_exe")" render "$(winepath_of "$scratch/input.wav")" \
         "$(winepath_of "$scratch/windows-preset.wav")" --plugin "$vst3" \
-        --preset "C:\\ProgramData\\VST3 Presets\\${preset_folder//\//\\}\\${preset#./}"
-    cmp "$scratch/linux-preset.wav" "$scratch/windows-preset.wav" ||
-        die "the render with the preset ${preset#./} differs between Windows and Linux"
-    ! cmp -s "$scratch/linux-0.wav" "$scratch/linux-preset.wav" || die "the preset ${preset#./} changed nothing"
-    echo "identical renders with the preset ${preset#./}"
-    # The comparison means something only if the plug-in did the work: the
-    # output is not silent, and the settings changed it.
-    local peak
-    peak="$(sox "$scratch/linux-0.wav" -n stat 2>&1 | sed -n 's/^Maximum amplitude: *//p')"
-    awk -v peak="$peak" 'BEGIN { exit !(peak > 0.1) }' || die "the render is (nearly) silent: peak $peak"
-    ! cmp -s "$scratch/linux-0.wav" "$scratch/linux-1.wav" || die "the settings did not change the render"
-    echo "peak $peak at the defaults; the settings change the output"
+        --preset "C:\\ProgramData\\VST3 Presets\\${preset_folder//\//\\}\\$preset"
+    cmp "$references/vst3-preset.wav" "$scratch/windows-preset.wav" ||
+        die "the render with the preset $preset differs between Windows and Linux"
+    echo "identical renders with the preset $preset"
 }
 
 windows_silent_uninstall() {
@@ -368,8 +652,14 @@ windows_silent_uninstall() {
     # registered for deletion before the copy, so an empty ~nsu*.tmp folder
     # stays behind in the temporary folder; nothing else may.
     wine wineboot --restart >/dev/null 2>&1
+    # What stays is the user's preset, in its folders.
     listing "$WINEPREFIX/drive_c" | grep -v '^\./users/[^/]*/Temp/~nsu[^/]*\.tmp$' >"$scratch/prefix-after.txt"
-    diff "$scratch/prefix-before.txt" "$scratch/prefix-after.txt" || die "uninstalling left the files above"
+    local folder="./ProgramData/VST3 Presets"
+    (cat "$scratch/prefix-before.txt" &&
+        printf '%s\n' "$folder" "$folder/${preset_folder%%/*}" "$folder/$preset_folder" "$folder/$preset_folder/$user_preset") |
+        LC_ALL=C sort >"$scratch/prefix-expected.txt"
+    diff "$scratch/prefix-expected.txt" "$scratch/prefix-after.txt" ||
+        die "uninstalling did not leave exactly the user's preset (above: < missing, > left)"
     ! wine reg query "$uninstall_key" >/dev/null 2>&1 || die "the uninstall key is still there"
     export_registry "$scratch/registry-after.txt"
     ! grep -i -e 'MOLV' -e 'GRUX' "$scratch/registry-after.txt" || die "the registry still names GRUX! (above)"
@@ -377,22 +667,32 @@ windows_silent_uninstall() {
 
 echo "Checking the release files of $version in $dist"
 check "release files named with $version, SHA256SUMS matches" release_files
-check "lintian: no errors or warnings" lintian_clean
+check "no binary holds a build path" no_build_paths
+check "lintian: no errors, warnings or hardening tags" lintian_clean
+check "every program and library of the .deb has Debian's hardening" deb_binaries_hardened
 check "the .deb installs into an empty root, every library found" deb_installs
 check "the installed VST3 and LV2 load in the installed grux-host" installed_plugins_load
 check "lv2ls finds the LV2 on the package's path alone" lv2ls_finds_the_package
 check "the factory presets: where VST3 hosts look, loading; the LV2 lists them" installed_presets_load
 check "the user manual in /usr/share/doc/grux/manual, named by man grux" installed_manual
 check "purging the .deb leaves nothing" deb_purges
-check "the .tar.gz holds the .deb's files, the manual and an install note" tarball_matches_deb
+check "the .tar.gz holds the .deb's files, the manual, an install note and install.sh" tarball_matches_deb
 check "the zip holds the Windows VST3" zip_holds_the_windows_vst3
-check "the installer carries version information like the module's" installer_version_information
+check "the .deb's grux-host renders the references here" make_references
+for suite in "${suites[@]}"; do
+    check "${release_name[$suite]}: the tarball with the packages its note names, install.sh, renders; the user's preset kept, a withdrawn one deleted" \
+        tarball_on_debian "$suite"
+    check "${release_name[$suite]}: the .deb from Debian's packages over an older one, renders; a bundle path wins; the user's preset kept" \
+        deb_on_debian "$suite"
+    grux_chroot_remove "$scratch/$suite"
+done
+check "the installer carries version information and the icon like the module's" installer_version_information
 if [ -x "$wine_dir/wine64" ] && [ -f "$host_exe" ]; then
-    check "Windows: silent install into Common Files\\VST3 and ProgramData\\VST3 Presets, the manual with a Start menu shortcut, uninstall key written" \
-        windows_silent_install
+    check "Windows: an older version, the user's preset, then a silent update and a reinstall keep it; module, presets, the manual with a Start menu shortcut, uninstall key with its icon" \
+        windows_update_keeps_the_users_preset
     check "Windows: grux-host.exe loads the installed module, renders equal the Linux .deb's" \
         installed_module_renders_as_on_linux
-    check "Windows: silent uninstall leaves no file and no key" windows_silent_uninstall
+    check "Windows: silent uninstall leaves the user's preset, no other file and no key" windows_silent_uninstall
 else
     failed=$((failed + 1))
     echo "FAIL  Windows checks: need Wine's 64-bit loader ($wine_dir/wine64) and $host_exe"

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Regenerate the editor's artwork and fonts into resources/, and the
-application icon into packaging/linux/.
+application icon into packaging/linux/ (and for Windows, packaging/windows/).
 
     /usr/bin/python3 tools/artwork/generate.py [--out DIR]
 
@@ -22,6 +22,7 @@ sys.path.insert(0, str(HERE))
 
 import grux_sticker  # noqa: E402
 import icon  # noqa: E402
+import installer_art  # noqa: E402
 import knob  # noqa: E402
 import molv_sticker  # noqa: E402
 import new_tetris  # noqa: E402
@@ -31,6 +32,7 @@ import screw  # noqa: E402
 ROOT = HERE.parent.parent
 RESOURCES = ROOT / "resources"        # compiled into the plug-in
 PACKAGING = ROOT / "packaging/linux"  # installed next to the Standalone app
+WINDOWS = ROOT / "packaging/windows"  # the installer's icon and side picture
 
 # file name: (maker, folder it belongs in)
 OUTPUTS = {
@@ -41,6 +43,8 @@ OUTPUTS = {
     "new-tetris.ttf": (new_tetris.font_bytes, RESOURCES),
     "old-block.TTF": (old_block.font_bytes, RESOURCES),
     "grux.png": (icon.render, PACKAGING),
+    "grux.ico": (icon.render_windows_icon, WINDOWS),
+    "installer-side.bmp": (installer_art.render, WINDOWS),
 }
 
 

@@ -9,6 +9,7 @@ matches the editor.
 """
 
 import io
+import struct
 
 import numpy as np
 from PIL import Image, ImageChops, ImageFilter
@@ -25,6 +26,9 @@ KEYLINE = (10.0, 4.0)        # inset from the tile's edge, thickness
 KNOB_SIZE = 176              # knob cap diameter on the icon, px
 KNOB_TURN = -45.0            # degrees clockwise from 12 o'clock, negative
 SHADOW = (5, 8, 9, 0.55)     # dx, dy, blur radius (px), opacity
+# The sizes Windows shows an icon at, from the title bar to the large tiles
+# of Explorer, at 100 to 250 % display scaling.
+WINDOWS_SIZES = (16, 20, 24, 32, 40, 48, 64, 256)
 
 
 def render():
@@ -34,6 +38,46 @@ def render():
     tile.alpha_composite(_shadow(cap, origin, tile.getchannel("A")))
     tile.alpha_composite(cap, origin)
     return png_bytes(np.asarray(tile))
+
+
+def render_windows_icon():
+    """The same icon as a Windows .ico, for the installer, the uninstaller
+    and the entry in Add or remove programs: the 256-pixel image as PNG (as
+    Windows keeps its large icons) and each smaller size filtered down from
+    it as a 32-bit bitmap with its transparency mask, which every part of
+    Windows reads."""
+    full = Image.open(io.BytesIO(render())).convert("RGBA")
+    images = []
+    for size in WINDOWS_SIZES:
+        if size == SIZE:
+            images.append((size, png_bytes(np.asarray(full))))
+        else:
+            # Filtered with premultiplied alpha, so no dark fringe shows.
+            frame = full.convert("RGBa").resize((size, size), Image.LANCZOS).convert("RGBA")
+            images.append((size, _icon_bitmap(np.asarray(frame))))
+
+    header = struct.pack("<HHH", 0, 1, len(images))
+    offset = len(header) + 16 * len(images)
+    entries, data = b"", b""
+    for size, image in images:
+        # Width and height 0 stand for 256.
+        entries += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(image), offset)
+        offset += len(image)
+        data += image
+    return header + entries + data
+
+
+def _icon_bitmap(rgba):
+    """One size of an icon as Windows stores it: a bitmap header giving twice
+    the height (the colour rows, then the mask's), the colours bottom-up as
+    BGRA, then one bit a pixel set where it is fully transparent."""
+    size = rgba.shape[0]
+    colours = rgba[::-1, :, [2, 1, 0, 3]].tobytes()
+    transparent = rgba[::-1, :, 3] == 0
+    row_bytes = (size + 31) // 32 * 4
+    mask = b"".join(np.packbits(row).tobytes().ljust(row_bytes, b"\0") for row in transparent)
+    header = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 32, 0, len(colours) + len(mask), 0, 0, 0, 0)
+    return header + colours + mask
 
 
 def _tile():

@@ -40,6 +40,18 @@ def panels(rows, columns, width, height, **options):
     return figure, [ax for line in axes for ax in line]
 
 
+# Figures of panels side by side come a second time with the panels one
+# above the other, named with this ending, which the page shows instead on a
+# narrow screen.
+NARROW = "-narrow"
+
+
+def both_layouts(count, width, height, **options):
+    """(name ending, figure, axes): the panels side by side, then stacked."""
+    yield ("",) + panels(1, count, width=width, height=height, **options)
+    yield (NARROW,) + panels(count, 1, width=4.8, height=0.82 * height * count + 0.4, **options)
+
+
 def variant_style(index):
     return {"color": VARIANT_COLOURS[index], "linestyle": VARIANT_DASHES[index],
             "linewidth": 2.0 if index == 0 else 1.4}

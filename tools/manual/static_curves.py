@@ -59,19 +59,20 @@ def draw(tables, folder, context=None):
     import plotting
     for character in CHARACTERS:
         table = tables[name_of(character)]
-        figure, axes = plotting.panels(1, len(BANDS), width=9.6, height=3.7, sharey=True)
-        for ax, (band, frequency) in zip(axes, BANDS):
-            rows = table.where(band=band)
-            x = [row[1] for row in rows]
-            ax.plot(x, x, color=plotting.GRID, linewidth=1.0, linestyle=(0, (1, 2)), label="unchanged")
-            for v, (key, label, _) in enumerate(VARIANTS):
-                ax.plot(x, [row[2 + v] for row in rows], label=label, **plotting.variant_style(v))
-            ax.set_title(f"{band} band, {plotting.hertz(frequency)}")
-            ax.set_xlim(-80, 0)
-            ax.set_ylim(-80, 6)
-            ax.set_xticks(range(-80, 1, 20))
-            ax.set_xlabel("input level, dBFS")
-        axes[0].set_ylabel("output level, dBFS")
-        axes[0].legend(loc="upper left", fontsize=8)
-        figure.suptitle(f"{character}: output against input level (amount 100 %)", x=0.01, ha="left")
-        plotting.save(figure, folder, name_of(character))
+        for ending, figure, axes in plotting.both_layouts(len(BANDS), width=9.6, height=3.7, sharey=True):
+            for ax, (band, frequency) in zip(axes, BANDS):
+                rows = table.where(band=band)
+                x = [row[1] for row in rows]
+                ax.plot(x, x, color=plotting.GRID, linewidth=1.0, linestyle=(0, (1, 2)), label="unchanged")
+                for v, (key, label, _) in enumerate(VARIANTS):
+                    ax.plot(x, [row[2 + v] for row in rows], label=label, **plotting.variant_style(v))
+                ax.set_title(f"{band} band, {plotting.hertz(frequency)}")
+                ax.set_xlim(-80, 0)
+                ax.set_ylim(-80, 6)
+                ax.set_xticks(range(-80, 1, 20))
+                ax.set_xlabel("input level, dBFS")
+                if ax is axes[0] or ending:
+                    ax.set_ylabel("output level, dBFS")
+            axes[0].legend(loc="upper left", fontsize=8)
+            figure.suptitle(f"{character}: output against input level (amount 100 %)", x=0.01, ha="left")
+            plotting.save(figure, folder, name_of(character) + ending)

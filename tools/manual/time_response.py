@@ -50,19 +50,20 @@ def draw(tables, folder, context=None):
     import plotting
     table = tables[NAME]
     times = np.array(table.column("time_ms"))
-    figure, axes = plotting.panels(1, 2, width=9.6, height=3.7, sharey=True)
-    windows = ((axes[0], 0, 400, f"level steps up, {QUIET:.0f} to {LOUD:.0f} dBFS in 5 ms"),
-               (axes[1], LOUD_SECONDS * 1000, 1400, f"and back down, {LOUD:.0f} to {QUIET:.0f} dBFS"))
-    for ax, start, length, title in windows:
-        shown = (times >= start - 20) & (times <= start + length)
-        for character in CHARACTERS:
-            ax.plot(times[shown] - start, np.array(table.column(character))[shown], label=character,
-                    color=plotting.CHARACTER_COLOURS[character])
-        ax.axvline(0, color=plotting.INK, linewidth=0.8, linestyle=(0, (2, 2)))
-        ax.set_xlim(-20, length)
-        ax.set_title(title)
-        ax.set_xlabel("time after the step, ms")
-    axes[0].set_ylabel("gain of the mid band, dB")
-    axes[0].legend(loc="upper right")
-    figure.suptitle("Attack and release: the mid band's gain (amount 100 %)", x=0.01, ha="left")
-    plotting.save(figure, folder, NAME)
+    for ending, figure, axes in plotting.both_layouts(2, width=9.6, height=3.7, sharey=True):
+        windows = ((axes[0], 0, 400, f"level steps up, {QUIET:.0f} to {LOUD:.0f} dBFS in 5 ms"),
+                   (axes[1], LOUD_SECONDS * 1000, 1400, f"and back down, {LOUD:.0f} to {QUIET:.0f} dBFS"))
+        for ax, start, length, title in windows:
+            shown = (times >= start - 20) & (times <= start + length)
+            for character in CHARACTERS:
+                ax.plot(times[shown] - start, np.array(table.column(character))[shown], label=character,
+                        color=plotting.CHARACTER_COLOURS[character])
+            ax.axvline(0, color=plotting.INK, linewidth=0.8, linestyle=(0, (2, 2)))
+            ax.set_xlim(-20, length)
+            ax.set_title(title)
+            ax.set_xlabel("time after the step, ms")
+            if ax is axes[0] or ending:
+                ax.set_ylabel("gain of the mid band, dB")
+        axes[0].legend(loc="upper right")
+        figure.suptitle("Attack and release: the mid band's gain (amount 100 %)", x=0.01, ha="left")
+        plotting.save(figure, folder, NAME + ending)
