@@ -27,6 +27,7 @@ set_target_properties(Grux_LV2 PROPERTIES
 target_link_options(Grux_LV2 PRIVATE -Wl,--no-undefined
     "-Wl,--version-script=${CMAKE_CURRENT_LIST_DIR}/../source/lv2/exports.map")
 set_property(TARGET Grux_LV2 APPEND PROPERTY LINK_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/../source/lv2/exports.map")
+grux_let_the_host_bring_the_sanitizers(Grux_LV2)
 
 # The description is written after each link of the library; the library is
 # linked again whenever the writer changes (with the parameter table or the

@@ -51,3 +51,19 @@ function(grux_instrument_only_the_core)
         set_source_files_properties("${JUCE_MODULES_DIR}/${source}" PROPERTIES COMPILE_OPTIONS "-fno-sanitize=all")
     endforeach()
 endfunction()
+
+# A plug-in module of a sanitizer or fuzzing build leaves the sanitizers'
+# run-time (and libFuzzer's coverage callbacks) to the program that loads
+# it, which has them: it cannot be linked with --no-undefined.
+function(grux_let_the_host_bring_the_sanitizers target)
+    if(NOT GRUX_SANITIZER AND NOT GRUX_FUZZ)
+        return()
+    endif()
+
+    get_target_property(options ${target} LINK_OPTIONS)
+
+    if(options)
+        list(REMOVE_ITEM options "-Wl,--no-undefined")
+        set_target_properties(${target} PROPERTIES LINK_OPTIONS "${options}")
+    endif()
+endfunction()

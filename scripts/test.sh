@@ -28,11 +28,13 @@ xvfb-run -a ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
 
 # Out-of-bounds reads, leaks and undefined behaviour in the plug-in's own
 # code (the state loader's fuzzing, the editor's controls and windows), then
-# a few seconds of each fuzz target, in one Clang build with both sanitizers.
+# a few seconds of each fuzz target (the processor's, and one at each door:
+# the built VST3 and LV2 modules, grux-host's preset and audio files), in one
+# Clang build with both sanitizers.
 source "$root/scripts/sanitizers.sh"
 grux_configure_sanitizer_build "$sanitizer_build"
 cmake --build "$sanitizer_build" --parallel "$jobs" \
-    --target grux_engine_tests grux_processor_tests grux_editor_tests grux_fuzz_state grux_fuzz_processing
+    --target grux_engine_tests grux_processor_tests grux_editor_tests grux_fuzz_targets
 "$sanitizer_build/tests/grux_engine_tests" --gtest_brief=1
 xvfb-run -a "$sanitizer_build/tests/grux_processor_tests" --gtest_brief=1
 xvfb-run -a "$sanitizer_build/tests/grux_editor_tests" --gtest_brief=1

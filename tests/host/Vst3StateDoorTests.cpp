@@ -217,3 +217,15 @@ TEST_F (Vst3StateDoor, StateBlocksLoadWithWhatFollowsThemUnlessItIsADamagedTrail
         EXPECT_EQ (plugin.values()[plugin.bypassIndex().value()], c.bypassed ? 1.0 : 0.0);
     }
 }
+
+TEST_F (Vst3StateDoor, APresetFileWithADamagedComponentStateChangesNothingAsHostsLoadIt)
+{
+    juce::MemoryBlock file;
+    testData.getChildFile ("damaged-presets/vst3-private-data-trailer-segv.vstpreset").loadFileAsData (file);
+
+    DirectVst3Plugin plugin (module);
+    setOddValues (plugin);
+    const auto before = plugin.values();
+    plugin.loadPresetFile (bytesOf (file));
+    EXPECT_EQ (plugin.values(), before);
+}

@@ -5,6 +5,7 @@
 #include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <public.sdk/source/vst/vstpresetfile.h>
 
 #include <algorithm>
 #include <cstring>
@@ -46,7 +47,9 @@ public:
     {
         const auto available = bytes.size() - std::min (position, bytes.size());
         const auto count = std::min ({ (size_t)std::max (numBytes, 0), available, shape.largestRead });
-        std::memcpy (buffer, bytes.data() + position, count);
+        if (count > 0)
+            std::memcpy (buffer, bytes.data() + position, count);
+
         position += count;
 
         if (numBytesRead != nullptr)
@@ -62,7 +65,10 @@ public:
 
         const auto* from = static_cast<const uint8_t*> (buffer);
         bytes.resize (std::max (bytes.size(), position + (size_t)numBytes));
-        std::copy (from, from + numBytes, bytes.begin() + (long)position);
+
+        if (numBytes > 0)
+            std::copy (from, from + numBytes, bytes.begin() + (long)position);
+
         position += (size_t)numBytes;
 
         if (numBytesWritten != nullptr)
@@ -236,6 +242,12 @@ void DirectVst3Plugin::loadComponentState (const Bytes& bytes, StreamShape shape
 {
     setComponentState (bytes, shape);
     setControllerComponentState (bytes, shape);
+}
+
+bool DirectVst3Plugin::loadPresetFile (const Bytes& file)
+{
+    BytesStream stream (file, {});
+    return Vst::PresetFile::loadPreset (&stream, FUID::fromTUID (componentClass), component, controller);
 }
 
 std::optional<Bytes> DirectVst3Plugin::componentState()

@@ -59,6 +59,10 @@ public:
         the same bytes to the controller. */
     void loadComponentState (const Bytes& bytes, StreamShape shape = {});
 
+    /** A preset file loaded as JUCE's VST3 hosting loads one (the VST3
+        SDK's preset file reader, given the component's class ID). */
+    bool loadPresetFile (const Bytes& file);
+
     /** What the component saves; nothing if it refuses. */
     std::optional<Bytes> componentState();
 
@@ -71,6 +75,7 @@ public:
     std::optional<size_t> bypassIndex();
 
 private:
+    Steinberg::TUID componentClass {};
     Steinberg::Vst::IComponent* component = nullptr;
     Steinberg::Vst::IEditController* controller = nullptr;
     Steinberg::Vst::IConnectionPoint* componentPoint = nullptr;
