@@ -105,35 +105,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-passed=0
-failed=0
-# Runs one check (a function) in a subshell that stops at its first failing
-# command, and reports it with the time it took.
-check() { # description function [argument...]
-    local description="$1" start status
-    shift
-    start=$(date +%s)
-    set +e
-    (
-        set -e
-        "$@"
-    ) >"$scratch/check.log" 2>&1
-    status=$?
-    set -e
-    if [ "$status" -eq 0 ]; then
-        passed=$((passed + 1))
-        echo "PASS  $description ($(($(date +%s) - start)) s)"
-    else
-        failed=$((failed + 1))
-        echo "FAIL  $description ($(($(date +%s) - start)) s)"
-    fi
-    sed 's/^/      /' "$scratch/check.log"
-}
-
-die() {
-    echo "$*"
-    exit 1
-}
+source "$root/tests/support/check-steps.sh"
 
 # Everything under a folder, one path a line, sorted.
 listing() { (cd "$1" && find . -mindepth 1 | LC_ALL=C sort); }
@@ -740,5 +712,4 @@ else
     echo "FAIL  Windows checks: need Wine's 64-bit loader ($wine_dir/wine64) and $host_exe"
 fi
 
-echo "packages: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+check_summary packages
