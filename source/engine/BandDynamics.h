@@ -209,7 +209,7 @@ GRUX_ALWAYS_INLINE void computeTargets (const GainComputers& computers, int b, i
     const F over = Isa::sub (level, Isa::fill (downThresholdDb[b]));
     const F upT = Isa::add (under, halfKnee);
     const F downT = Isa::add (over, halfKnee);
-    F fade, upCurve, downCurve;
+    F fade, upCurve = zero, downCurve = zero;
 
     if constexpr (knees == Knees::soft)
     {
@@ -411,7 +411,7 @@ template <typename Isa>
 GRUX_ALWAYS_INLINE void pipelineWork (Run& run, int levelsAt, int targetsAt, int gainsAt) noexcept
 {
     using F = typename Isa::F;
-    F levels[numBands], changes[numBands];
+    F levels[numBands] {}, changes[numBands] {};
 
     if (targetsAt >= 0)
     {

@@ -34,8 +34,8 @@ struct RunOutput
     of each filter (`low`/`high` (m, g)). */
 template <typename Isa, int width, int runLength, typename Taps>
 GRUX_ALWAYS_INLINE void addTaps (const float* history, const Taps& taps, int from, int to,
-                                 typename Isa::F (&lowSums)[runLength / width],
-                                 typename Isa::F (&highSums)[runLength / width]) noexcept
+                                 typename Isa::F (&lowSums)[(std::size_t) (runLength / width)],
+                                 typename Isa::F (&highSums)[(std::size_t) (runLength / width)]) noexcept
 {
     using F = typename Isa::F;
     constexpr std::size_t groups = runLength / width;
@@ -162,7 +162,7 @@ struct GlideSpan
 
 /** Rows become columns, for a square of `Isa::width` vectors. */
 template <typename Isa>
-GRUX_ALWAYS_INLINE void transposeSquare (typename Isa::F (&rows)[Isa::width]) noexcept
+GRUX_ALWAYS_INLINE void transposeSquare (typename Isa::F (&rows)[(std::size_t)Isa::width]) noexcept
 {
     if constexpr (Isa::width == 4)
         Isa::transpose (rows[0], rows[1], rows[2], rows[3]);
@@ -192,15 +192,15 @@ void layOutStretch (float* kernel, const float* steps, const float* target, cons
 
         for (int k = 0; k < span.lanes; k += width)
         {
-            F samples[width];
+            F samples[(std::size_t)width];
 
             for (int j = 0; j < width; ++j)
-                samples[j] = taps = span.step (k + j, taps, step, landed, add);
+                samples[(std::size_t)j] = taps = span.step (k + j, taps, step, landed, add);
 
             transposeSquare<Isa> (samples);
 
             for (int j = 0; j < width; ++j)
-                Isa::store (stretch.taps + (m - from + j) * maxRunLength + k, samples[j]);
+                Isa::store (stretch.taps + (m - from + j) * maxRunLength + k, samples[(std::size_t)j]);
         }
 
         Isa::store (kernel + m, taps);
