@@ -12,7 +12,7 @@
 
 namespace after_crossover
 {
-inline constexpr int maxChannels = 2;
+inline constexpr int maxChannels = maxRunChannels;
 
 /** A run's inputs and output. */
 struct Run

@@ -1,6 +1,5 @@
 #include "MultibandEngine.h"
 
-#include "DecibelMath.h"
 #include "Lanes.h"
 #include "SampleRate.h"
 
@@ -67,10 +66,8 @@ void MultibandEngine::prepare (double newSampleRate, const EngineSettings& unsaf
     for (auto& line : delayLines)
         line.fill (0.0f);
 
-    crushPhase = 1.0f;
-    crusher = {};
+    bitcrusher.reset();
     writeIndex = 0;
-    heldSamples.fill (0.0f);
     bandState = {};
     characterCounter = 0;
 
@@ -254,21 +251,6 @@ void MultibandEngine::processChannels (float* const* channels, int numSamples) n
     }
 }
 
-void MultibandEngine::updateCrusher (float crush) noexcept
-{
-    // Worked out again only when the crush moved.
-    if (crush == crusher.crush)
-        return;
-
-    // 16 bits at 0 %, down to 4 bits at 50 %; from 50 % on the hold grows
-    // from 1 to 16 samples, fractional holds realised by the accumulating
-    // phase.
-    crusher.crush = crush;
-    crusher.levels = decibel_math::exp2 (16.0f - 12.0f * std::min (2.0f * crush, 1.0f) - 1.0f);
-    crusher.phaseStep = 1.0f / (1.0f + 15.0f * std::max (2.0f * crush - 1.0f, 0.0f));
-    crusher.mix = std::min (20.0f * crush, 1.0f);
-}
-
 void MultibandEngine::followMode (const float* modes, int length) noexcept
 {
     auto& computers = afterCrossover.dynamics.computers;
@@ -294,58 +276,6 @@ void MultibandEngine::followMode (const float* modes, int length) noexcept
     computers.set (unwrittenFrom, maxRunLength, gainComputer);
     runHasGainComputer = runHasGainComputer || unwrittenFrom == 0;
     characterCounter = (characterCounter + length) % characterUpdateInterval;
-}
-
-void MultibandEngine::advanceIdleCrusher (int length) noexcept
-{
-    // While nothing is crushed the hold lasts one sample. The phase is then
-    // a function of itself alone, so once a step leaves it unchanged (after
-    // at most two steps) every further step does too.
-    for (int k = 0; k < length; ++k)
-    {
-        const auto due = crushPhase >= 1.0f;
-        const auto next = (due ? crushPhase - std::floor (crushPhase) : crushPhase) + 1.0f;
-
-        if (next == crushPhase)
-            return;
-
-        crushPhase = next;
-    }
-}
-
-template <int numChannels>
-void MultibandEngine::crushRun (float* const* channels, int start, int length, const float* crush,
-                                const float* outputGain) noexcept
-{
-    for (int k = 0; k < length; ++k)
-    {
-        updateCrusher (crush[k]);
-        const auto due = crushPhase >= 1.0f;
-
-        if (due)
-            crushPhase = crushPhase - std::floor (crushPhase);
-
-        crushPhase = crushPhase + crusher.phaseStep;
-
-        // With the crusher off a sample is due at every sample, so a held
-        // sample made now would never be heard.
-        const auto crushing = crush[k] > 0.0f;
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            auto y = afterCrossover.blended[c][k];
-
-            if (crushing)
-            {
-                if (due)
-                    heldSamples[(size_t)c] = std::round (y * crusher.levels) / crusher.levels;
-
-                y = y + (heldSamples[(size_t)c] - y) * crusher.mix;
-            }
-
-            channels[c][start + k] = y * outputGain[k];
-        }
-    }
 }
 
 template <int numChannels>
@@ -386,9 +316,9 @@ void MultibandEngine::finishRun (float* const* channels, int start, int length,
     afterCrossoverStage (bandState, smoothing, afterCrossover, numChannels, length);
 
     if (crushing)
-        crushRun<numChannels> (channels, start, length, crush, outputGain);
+        bitcrusher.crushRun (channels, numChannels, start, length, afterCrossover.blended, crush, outputGain);
     else
-        advanceIdleCrusher (length);
+        bitcrusher.passIdleRun (length);
 
     writeIndex = (writeIndex + length) & ringMask;
 }

@@ -2,6 +2,7 @@
 
 #include "AfterCrossover.h"
 #include "BandDynamics.h"
+#include "Bitcrusher.h"
 #include "CompressionCharacter.h"
 #include "CrossoverKernels.h"
 #include "EngineSettings.h"
@@ -97,16 +98,6 @@ private:
         and gives each sample of the run its gain computer. */
     void followMode (const float* modes, int length) noexcept;
 
-    /** The bitcrusher and the output gain, from the blended run. */
-    template <int numChannels>
-    void crushRun (float* const* channels, int start, int length, const float* crush,
-                   const float* outputGain) noexcept;
-
-    /** The bitcrusher's hold phase through a run in which nothing is crushed. */
-    void advanceIdleCrusher (int length) noexcept;
-
-    void updateCrusher (float crush) noexcept;
-
     double sampleRate = 44100.0;
     bool prepared = false;
     SimdPath simdPath = SimdPath::plain;
@@ -119,14 +110,7 @@ private:
     float characterMode = 1.0f; // the mode the character was last made for
     float lowCrossoverHz = 120.0f;
     float highCrossoverHz = 6200.0f;
-    float crushPhase = 1.0f;
-    struct Crusher // what a crush setting makes of the bitcrusher
-    {
-        float crush = 0.0f;
-        float levels = 32768.0f; // quantisation steps per unit
-        float phaseStep = 1.0f;  // one over the hold length
-        float mix = 0.0f;
-    } crusher;
+    Bitcrusher bitcrusher;
     CompressionCharacter character;
     band_dynamics::Smoothing smoothing;
     band_dynamics::GainComputer gainComputer; // made from `character`
@@ -144,7 +128,6 @@ private:
     // own, laid out a stretch of taps at a time.
     std::array<crossover_kernels::GlideStretch, 2> glideStretches {};
     std::array<float, 2 * maxRunLength> glideCentres {};
-    std::array<float, maxChannels> heldSamples {};
     struct
     {
         float crush[runLength] {}, outputGain[runLength] {}, modes[runLength] {};
