@@ -266,10 +266,17 @@ TEST (AudioFiles, DamagedFilesAreRefusedSayingWhatIsWrong)
           aiff ({ aiffCommon(), aiffSound (0, 1 << 20) }), "its 'SSND' chunk claims 1048576 bytes" },
         { "an AIFF sound chunk whose samples start outside it",
           aiff ({ aiffCommon(), aiffSound (4096) }, "AIFC"), "its 'SSND' chunk's samples start outside it" },
-        { "a format claiming more samples than its audio chunk holds",
-          wav ({ wavFormat (65, 200, 48000), wavData() }), "more than the file holds" },
+        { "a format of 65-bit samples", wav ({ wavFormat (65, 200, 48000), wavData() }),
+          "grux-host reads those of 8, 16, 24 or 32" },
         { "a FLAC file claiming 2^31 - 1 samples", flacClaiming (0x7fffffff),
           "it claims 2147483647 samples per channel, more than the file holds" },
+        // JUCE's readers never finished reading a frame larger than their buffer.
+        { "found by fuzzing: an AIFF-C file of samples of 39184 bits",
+          fileFromTestData ("damaged-audio/frames-of-39184-bit-samples.aifc"),
+          "bits, and grux-host reads those of 8, 16, 24 or 32" },
+        { "a WAV file of 2000 channels",
+          wav ({ wavFormat (32, 2000, 48000 * 8000), { "data", Bytes (8000 * 4, 0) } }),
+          "it has 2000 channels, more than the 256 grux-host reads" },
     };
 
     for (const auto& c : cases)
@@ -284,7 +291,7 @@ TEST (AudioFiles, DamagedFilesAreRefusedSayingWhatIsWrong)
         catch (const HostError& e)
         {
             const std::string message = e.what();
-            EXPECT_NE (message.find ("cannot read 'test file': it is damaged"), std::string::npos) << message;
+            EXPECT_NE (message.find ("cannot read 'test file': it "), std::string::npos) << message;
             EXPECT_NE (message.find (c.message), std::string::npos) << message;
         }
     }
