@@ -53,6 +53,15 @@ grux_install_windows_dependencies() {
     grux_install_packages "${grux_windows_packages[@]}"
 }
 
+# The 64-bit ARM cross-build: the cross compiler, QEMU's static user-mode
+# emulator (which can also be copied into a chroot), and mmdebstrap to unpack
+# Debian's arm64 packages into a folder of their own.
+grux_arm64_packages=(g++-aarch64-linux-gnu qemu-user-static mmdebstrap)
+
+grux_install_arm64_dependencies() {
+    grux_install_packages "${grux_arm64_packages[@]}"
+}
+
 # Making the release files (scripts/package.sh): the Windows installer
 # compiler, zip, the Debian package tools and lintian; and for its check,
 # lilv's command-line tools (lv2ls) and sox to make test signals.

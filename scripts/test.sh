@@ -3,7 +3,8 @@
 # tools, tests, benchmarks), runs the test suite, then the engine, processor
 # and editor tests again with AddressSanitizer and UndefinedBehaviorSanitizer,
 # a few seconds of each fuzz target, the thread test with ThreadSanitizer,
-# then cross-builds the Windows VST3 and checks it under Wine, and finally
+# then cross-builds the Windows VST3 and checks it under Wine, cross-builds
+# for 64-bit ARM and checks it under QEMU, and finally
 # makes the release files and checks each on a clean target. Safe to run
 # again: only what changed is rebuilt.
 set -euo pipefail
@@ -51,6 +52,17 @@ windows_status=0
 "$root/tests/win64/run-windows-check.sh" "$build" || windows_status=$?
 if [ "$windows_status" -ne 0 ] && [ "$windows_status" -ne 77 ]; then
     exit "$windows_status"
+fi
+
+# 64-bit ARM: cross-built into build-arm64/, checked for fused multiply-adds
+# (with an x86-64-v3 VST3), its tests run and its renders compared with this
+# build's under QEMU. Skipped, saying why, only where the cross toolchain or
+# the emulator cannot be installed. On a display of its own: JUCE connects
+# to display :0 when none is set, and another one's going away ends it.
+arm64_status=0
+xvfb-run -a "$root/tests/arm/run-arm64-check.sh" "$build" || arm64_status=$?
+if [ "$arm64_status" -ne 0 ] && [ "$arm64_status" -ne 77 ]; then
+    exit "$arm64_status"
 fi
 
 # The release files, made from the builds above into dist/, each installed

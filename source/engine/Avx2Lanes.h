@@ -39,6 +39,8 @@ struct Avx2QuadIsa
     }
 };
 
+struct Avx2Isa;
+
 struct Avx2D
 {
     __m256d lo, hi;
@@ -52,6 +54,7 @@ struct Avx2Isa
     static constexpr const char* name = "AVX2";
     static constexpr int width = 8;
     using Quad = Avx2QuadIsa;
+    using Octo = Avx2Isa;
 
     static F load (const float* p) noexcept { return _mm256_loadu_ps (p); }
     static F fill (float x) noexcept { return _mm256_set1_ps (x); }
@@ -74,6 +77,7 @@ struct Avx2Isa
     {
         return _mm256_blendv_ps (ifFalse, ifTrue, _mm256_castsi256_ps (mask));
     }
+    static bool all (I mask) noexcept { return _mm256_movemask_ps (_mm256_castsi256_ps (mask)) == 0xff; }
 
     static I bits (F a) noexcept { return _mm256_castps_si256 (a); }
     static F fromBits (I a) noexcept { return _mm256_castsi256_ps (a); }
@@ -112,8 +116,8 @@ struct Avx2Isa
     static constexpr double magic = lanes::PlainIsa::magic;
 
     /** Eight samples of three bands as eight rows of four lanes (the
-        fourth zero): row k holds sample k of each band. */
-    static void storeRows (F band0, F band1, F band2, float* rows) noexcept
+        fourth zero), `stride` floats apart: row k holds sample k of each band. */
+    static void storeRows (F band0, F band1, F band2, float* rows, int stride) noexcept
     {
         const auto zero = _mm256_setzero_ps();
         const auto low01 = _mm256_unpacklo_ps (band0, band1), high01 = _mm256_unpackhi_ps (band0, band1);
@@ -124,19 +128,20 @@ struct Avx2Isa
 
         for (int k = 0; k < 4; ++k)
         {
-            _mm_storeu_ps (rows + 4 * k, _mm256_castps256_ps128 (pairs[k]));
-            _mm_storeu_ps (rows + 4 * (k + 4), _mm256_extractf128_ps (pairs[k], 1));
+            _mm_storeu_ps (rows + stride * k, _mm256_castps256_ps128 (pairs[k]));
+            _mm_storeu_ps (rows + stride * (k + 4), _mm256_extractf128_ps (pairs[k], 1));
         }
     }
 
-    /** The first three lanes of eight rows of four, as three bands. */
-    static void loadRows (const float* rows, F& band0, F& band1, F& band2) noexcept
+    /** The first three lanes of eight rows of four, `stride` floats apart,
+        as three bands. */
+    static void loadRows (const float* rows, int stride, F& band0, F& band1, F& band2) noexcept
     {
         F pairs[4];
 
         for (int k = 0; k < 4; ++k)
-            pairs[k] = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (rows + 4 * k)),
-                                             _mm_loadu_ps (rows + 4 * (k + 4)), 1);
+            pairs[k] = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (rows + stride * k)),
+                                             _mm_loadu_ps (rows + stride * (k + 4)), 1);
 
         const auto low01 = _mm256_unpacklo_ps (pairs[0], pairs[1]),
                    high01 = _mm256_unpackhi_ps (pairs[0], pairs[1]);

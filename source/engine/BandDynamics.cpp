@@ -41,19 +41,4 @@ GainComputer gainComputerFor (const CompressionCharacter& character, double samp
     computer.upRelease = coefficientFor (character.upReleaseMs);
     return computer;
 }
-
-void GainComputers::setFrom (int from, const GainComputer& computer) noexcept
-{
-    for (int k = from; k < maxRunLength; ++k)
-    {
-        kneeDb[k] = computer.kneeDb;
-        upRatioTerm[k] = computer.upRatioTerm;
-        cutPerDbOver[k] = -computer.downRatioTerm;
-        maxBoostDb[k] = computer.maxBoostDb;
-        upAttack[k] = computer.upAttack;
-        upRelease[k] = computer.upRelease;
-        downAttack[k] = computer.downAttack;
-        downRelease[k] = computer.downRelease;
-    }
-}
 } // namespace band_dynamics

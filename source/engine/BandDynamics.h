@@ -7,13 +7,21 @@
 //
 // A run is laid out band by band: lane k of a vector is sample k of one
 // band. The three recursions (the detector and the two gain smoothers) go
-// from sample to sample, one value at a time for each band; the logarithms,
-// the gain computers and the exponentials of different samples are
-// independent and fill whole vectors.
+// from sample to sample, one value at a time for each band, the three bands
+// side by side in the lanes of a row; the logarithms, the gain computers and
+// the exponentials of different samples are independent and fill whole
+// vectors.
+//
+// The downward smoother works on the cut negated. Negation is exact and
+// commutes with every step of the recursion, so its bits are the cut's with
+// the sign flipped, and both smoothers take the same form: the attack when
+// the target lies above the value. That lets one eight-lane row carry both.
 
 #include "CompressionCharacter.h"
 #include "DecibelMath.h"
 #include "RunLength.h"
+
+#include <algorithm>
 
 namespace band_dynamics
 {
@@ -61,18 +69,36 @@ Smoothing detectorFor (double sampleRate) noexcept;
 GainComputer gainComputerFor (const CompressionCharacter& character, double sampleRate) noexcept;
 
 /** Each sample's gain computer in a run, field by field, so that the fields
-    of consecutive samples fill vectors. */
+    of consecutive samples fill vectors; the smoothers' coefficients as rows
+    (the boost's in the first four lanes, the negated cut's in the last four). */
 struct GainComputers
 {
     alignas (32) float kneeDb[maxRunLength] {};
     alignas (32) float upRatioTerm[maxRunLength] {};
-    alignas (32) float cutPerDbOver[maxRunLength] {}; // -(1 - 1 / downward ratio)
+    alignas (32) float downRatioTerm[maxRunLength] {};
     alignas (32) float maxBoostDb[maxRunLength] {};
-    alignas (32) float upAttack[maxRunLength] {}, upRelease[maxRunLength] {};
-    alignas (32) float downAttack[maxRunLength] {}, downRelease[maxRunLength] {};
+    alignas (32) float attackRows[maxRunLength][2 * rowLanes] {};
+    alignas (32) float releaseRows[maxRunLength][2 * rowLanes] {};
 
     /** Samples `from` to the end of a run use `computer`. */
-    void setFrom (int from, const GainComputer& computer) noexcept;
+    void setFrom (int from, const GainComputer& computer) noexcept
+    {
+        for (int k = from; k < maxRunLength; ++k)
+        {
+            kneeDb[k] = computer.kneeDb;
+            upRatioTerm[k] = computer.upRatioTerm;
+            downRatioTerm[k] = computer.downRatioTerm;
+            maxBoostDb[k] = computer.maxBoostDb;
+
+            for (int lane = 0; lane < rowLanes; ++lane)
+            {
+                attackRows[k][lane] = computer.upAttack;
+                attackRows[k][rowLanes + lane] = computer.downAttack;
+                releaseRows[k][lane] = computer.upRelease;
+                releaseRows[k][rowLanes + lane] = computer.downRelease;
+            }
+        }
+    }
 };
 
 /** A run's inputs and outputs, band by band (row b holds band b's samples),
@@ -89,207 +115,317 @@ struct Run
     GainComputers computers;
     alignas (32) float gains[numBands][maxRunLength] {}; // out: each band's linear gain
 
-    // Between the stages, sample by sample.
+    // Between the stages, sample by sample: four lanes for the detector,
+    // eight for the smoothers (the boost, then the negated cut).
     alignas (32) float peakRows[maxRunLength][rowLanes] {};
     alignas (32) float envelopeRows[maxRunLength][rowLanes] {};
-    alignas (32) float boostTargetRows[maxRunLength][rowLanes] {};
-    alignas (32) float cutTargetRows[maxRunLength][rowLanes] {};
-    alignas (32) float changeRows[maxRunLength][rowLanes] {}; // the gain change in dB
+    alignas (32) float targetRows[maxRunLength][2 * rowLanes] {};
+    alignas (32) float smoothedRows[maxRunLength][2 * rowLanes] {};
 };
 
 /** `Isa::width` samples of the three bands as as many rows of four lanes
-    (the fourth zero), and back. */
+    (the fourth zero), `stride` floats apart, and back. */
 template <typename Isa>
 GRUX_ALWAYS_INLINE void storeRows (typename Isa::F band0, typename Isa::F band1, typename Isa::F band2,
-                                   float* rows) noexcept
+                                   float* rows, int stride = rowLanes) noexcept
 {
     if constexpr (Isa::width == rowLanes)
     {
         auto spare = Isa::fill (0.0f);
         Isa::transpose (band0, band1, band2, spare);
         Isa::store (rows, band0);
-        Isa::store (rows + 4, band1);
-        Isa::store (rows + 8, band2);
-        Isa::store (rows + 12, spare);
+        Isa::store (rows + stride, band1);
+        Isa::store (rows + 2 * stride, band2);
+        Isa::store (rows + 3 * stride, spare);
     }
     else
     {
-        Isa::storeRows (band0, band1, band2, rows);
+        Isa::storeRows (band0, band1, band2, rows, stride);
     }
 }
 
 template <typename Isa>
 GRUX_ALWAYS_INLINE void loadRows (const float* rows, typename Isa::F& band0, typename Isa::F& band1,
-                                  typename Isa::F& band2) noexcept
+                                  typename Isa::F& band2, int stride = rowLanes) noexcept
 {
     if constexpr (Isa::width == rowLanes)
     {
         band0 = Isa::load (rows);
-        band1 = Isa::load (rows + 4);
-        band2 = Isa::load (rows + 8);
-        auto spare = Isa::load (rows + 12);
+        band1 = Isa::load (rows + stride);
+        band2 = Isa::load (rows + 2 * stride);
+        auto spare = Isa::load (rows + 3 * stride);
         Isa::transpose (band0, band1, band2, spare);
     }
     else
     {
-        Isa::loadRows (rows, band0, band1, band2);
+        Isa::loadRows (rows, stride, band0, band1, band2);
     }
 }
 
-/** A soft knee of width `knee` (one per lane) applied to how far (in dB) a
-    level is past a threshold; below a width of 0.001 dB the knee is hard. */
-template <typename Isa>
-GRUX_ALWAYS_INLINE typename Isa::F softKnee (typename Isa::F past, typename Isa::F knee) noexcept
-{
-    const auto zero = Isa::fill (0.0f);
-    const auto halfKnee = Isa::mul (knee, Isa::fill (0.5f));
-    const auto t = Isa::add (past, halfKnee);
-    const auto curve = Isa::div (Isa::mul (t, t), Isa::mul (Isa::fill (2.0f), knee));
-    const auto aboveKnee = Isa::select (Isa::greaterOrEqual (past, halfKnee), past, curve);
-    const auto soft = Isa::select (Isa::greaterOrEqual (Isa::sub (zero, halfKnee), past), zero, aboveKnee);
-    return Isa::select (Isa::greater (Isa::fill (0.001f), knee), Isa::max (past, zero), soft);
-}
+/** The widest knee for which no level lies within both knees, nor within a
+    knee and the upward part's fade-out (-90 to -75 dB): the thresholds are
+    18 dB apart, so the knees' halves must stay below 9 dB. */
+inline constexpr float widestKneeWithOneCurve = 17.0f;
 
 /** The gain computers' targets for `Isa::width` samples of band b from
-    their levels in dB. */
-template <typename Isa>
+    their levels in dB: the boost and the negated cut.
+
+    Three quotients are in play: the fade-out of the upward part between -90
+    and -75 dB and the curve of each soft knee. Each is used only where the
+    level lies within its own range, and with knees no wider than
+    `widestKneeWithOneCurve` those ranges never meet, so with `oneDivision`
+    a single division gives every value the one quotient it uses, from the
+    same operands as its own division would. */
+template <typename Isa, bool oneDivision>
 GRUX_ALWAYS_INLINE void computeTargets (const GainComputers& computers, int b, int k, typename Isa::F level,
-                                        typename Isa::F& boostTarget, typename Isa::F& cutTarget) noexcept
+                                        typename Isa::F& boostTarget,
+                                        typename Isa::F& negatedCutTarget) noexcept
 {
     using F = typename Isa::F;
+    const F zero = Isa::fill (0.0f);
     const F knee = Isa::load (computers.kneeDb + k);
+    const F halfKnee = Isa::mul (knee, Isa::fill (0.5f));
+    const F twiceKnee = Isa::mul (Isa::fill (2.0f), knee);
+    const F fadeSum = Isa::add (level, Isa::fill (90.0f)); // over 15: the fade-out
+    const F fadeSpan = Isa::fill (15.0f);
+    const F under = Isa::sub (Isa::fill (upThresholdDb[b]), level); // how far past each threshold
+    const F over = Isa::sub (level, Isa::fill (downThresholdDb[b]));
+    const F upT = Isa::add (under, halfKnee);
+    const F downT = Isa::add (over, halfKnee);
+    F fade, upCurve, downCurve;
+
+    if constexpr (oneDivision)
+    {
+        const auto fading = Isa::bitAnd (Isa::greater (fadeSum, zero), Isa::greater (fadeSpan, fadeSum));
+        const auto upKnee =
+            Isa::bitAnd (Isa::greater (halfKnee, under), Isa::greater (under, Isa::sub (zero, halfKnee)));
+        const F quotient = Isa::div (
+            Isa::select (fading, fadeSum, Isa::select (upKnee, Isa::mul (upT, upT), Isa::mul (downT, downT))),
+            Isa::select (fading, fadeSpan, twiceKnee));
+        // Outside the fade-out, the limits below give the same 0 or 1 as
+        // the quotient would.
+        fade = Isa::select (fading, quotient, fadeSum);
+        upCurve = downCurve = quotient;
+    }
+    else
+    {
+        fade = Isa::div (fadeSum, fadeSpan);
+        upCurve = Isa::div (Isa::mul (upT, upT), twiceKnee);
+        downCurve = Isa::div (Isa::mul (downT, downT), twiceKnee);
+    }
+
+    // The soft knee of width `knee` applied to how far a level is past a
+    // threshold; below a width of 0.001 dB the knee is hard.
+    const auto hardKnee = Isa::greater (Isa::fill (0.001f), knee);
+    const auto pastKnee = [&] (F past, F curve)
+    {
+        const F aboveKnee = Isa::select (Isa::greaterOrEqual (past, halfKnee), past, curve);
+        const F soft = Isa::select (Isa::greaterOrEqual (Isa::sub (zero, halfKnee), past), zero, aboveKnee);
+        return Isa::select (hardKnee, Isa::max (past, zero), soft);
+    };
 
     // Upward compression fades out between -75 and -90 dB, so that silence
     // and noise floors are not pulled up.
-    const F gate = Isa::min (
-        Isa::max (Isa::div (Isa::add (level, Isa::fill (90.0f)), Isa::fill (15.0f)), Isa::fill (0.0f)),
-        Isa::fill (1.0f));
-
-    const F under = softKnee<Isa> (Isa::sub (Isa::fill (upThresholdDb[b]), level), knee);
-    boostTarget = Isa::mul (Isa::min (Isa::mul (Isa::load (computers.upRatioTerm + k), under),
-                                      Isa::load (computers.maxBoostDb + k)),
-                            gate);
-
-    const F over = softKnee<Isa> (Isa::sub (level, Isa::fill (downThresholdDb[b])), knee);
-    cutTarget = Isa::mul (Isa::load (computers.cutPerDbOver + k), over);
+    const F gate = Isa::min (Isa::max (fade, zero), Isa::fill (1.0f));
+    boostTarget =
+        Isa::mul (Isa::min (Isa::mul (Isa::load (computers.upRatioTerm + k), pastKnee (under, upCurve)),
+                            Isa::load (computers.maxBoostDb + k)),
+                  gate);
+    negatedCutTarget = Isa::mul (Isa::load (computers.downRatioTerm + k), pastKnee (over, downCurve));
 }
 
 /** The three recursions, one sample at a time with the bands side by side:
-    the level detector and the two gain smoothers. */
+    the level detector (four lanes) and the two gain smoothers (eight: the
+    boost, then the negated cut). Each is a one-pole step towards its input
+    with one coefficient when the input lies above the value and another
+    otherwise. */
 template <typename Isa>
 struct Recursions
 {
     using Q = typename Isa::Quad;
-    typename Q::F envelope, boost, cut;
-    typename Q::F detectorAttack, detectorRelease;
+    using O = typename Isa::Octo;
+    typename Q::F envelope, detectorAttack, detectorRelease;
+    typename O::F smoothed;
 
     GRUX_ALWAYS_INLINE Recursions (const State& state, const Smoothing& smoothing) noexcept
         : envelope (Q::load (state.envelope))
-        , boost (Q::load (state.boostDb))
-        , cut (Q::load (state.cutDb))
         , detectorAttack (Q::fill (smoothing.detectorAttack))
         , detectorRelease (Q::fill (smoothing.detectorRelease))
     {
+        alignas (32) float row[2 * rowLanes];
+
+        for (int lane = 0; lane < rowLanes; ++lane)
+        {
+            row[lane] = state.boostDb[lane];
+            row[rowLanes + lane] = -state.cutDb[lane];
+        }
+
+        smoothed = O::load (row);
     }
 
     GRUX_ALWAYS_INLINE void storeTo (State& state) const noexcept
     {
         Q::store (state.envelope, envelope);
-        Q::store (state.boostDb, boost);
-        Q::store (state.cutDb, cut);
+        alignas (32) float row[2 * rowLanes];
+        O::store (row, smoothed);
+
+        for (int lane = 0; lane < rowLanes; ++lane)
+        {
+            state.boostDb[lane] = row[lane];
+            state.cutDb[lane] = -row[rowLanes + lane];
+        }
     }
 
     /** Peak detector: fast attack, slower release. */
-    GRUX_ALWAYS_INLINE void detect (Run& run, int from, int to) noexcept
+    GRUX_ALWAYS_INLINE void detect (Run& run, int k) noexcept
     {
-        for (int k = from; k < to; ++k)
-        {
-            const auto peak = Q::load (run.peakRows[k]);
-            const auto coefficient = Q::select (Q::greater (peak, envelope), detectorAttack, detectorRelease);
-            envelope = Q::add (Q::mul (Q::sub (envelope, peak), coefficient), peak);
-            Q::store (run.envelopeRows[k], envelope);
-        }
+        const auto peak = Q::load (run.peakRows[k]);
+        const auto coefficient = Q::select (Q::greater (peak, envelope), detectorAttack, detectorRelease);
+        envelope = Q::add (Q::mul (Q::sub (envelope, peak), coefficient), peak);
+        Q::store (run.envelopeRows[k], envelope);
     }
 
-    /** The smoothed boost and cut, and the gain change in dB they make. */
-    GRUX_ALWAYS_INLINE void smooth (Run& run, int from, int to) noexcept
+    /** The boost and the negated cut, smoothed. */
+    GRUX_ALWAYS_INLINE void smooth (Run& run, int k) noexcept
     {
         const auto& computers = run.computers;
+        const auto target = O::load (run.targetRows[k]);
+        const auto coefficient = O::select (O::greater (target, smoothed), O::load (computers.attackRows[k]),
+                                            O::load (computers.releaseRows[k]));
+        smoothed = O::add (O::mul (O::sub (smoothed, target), coefficient), target);
+        O::store (run.smoothedRows[k], smoothed);
+    }
 
-        for (int k = from; k < to; ++k)
+    /** Detects `detectCount` samples from `detectFrom` and smooths
+        `smoothCount` from `smoothFrom`, side by side: the detector's chain of
+        dependent steps and the smoothers' are independent of each other, so
+        the processor runs them at once. */
+    GRUX_ALWAYS_INLINE void detectAndSmooth (Run& run, int detectFrom, int detectCount, int smoothFrom,
+                                             int smoothCount) noexcept
+    {
+        const auto both = std::min (detectCount, smoothCount);
+
+        for (int i = 0; i < both; ++i)
         {
-            const auto boostTarget = Q::load (run.boostTargetRows[k]);
-            const auto boostCoefficient =
-                Q::select (Q::greater (boostTarget, boost), Q::fill (computers.upAttack[k]),
-                           Q::fill (computers.upRelease[k]));
-            boost = Q::add (Q::mul (Q::sub (boost, boostTarget), boostCoefficient), boostTarget);
-
-            const auto cutTarget = Q::load (run.cutTargetRows[k]);
-            const auto cutCoefficient =
-                Q::select (Q::greater (cut, cutTarget), Q::fill (computers.downAttack[k]),
-                           Q::fill (computers.downRelease[k]));
-            cut = Q::add (Q::mul (Q::sub (cut, cutTarget), cutCoefficient), cutTarget);
-
-            Q::store (run.changeRows[k], Q::add (Q::mul (cut, Q::fill (run.downAmount[k])),
-                                                 Q::mul (boost, Q::fill (run.upAmount[k]))));
+            detect (run, detectFrom + i);
+            smooth (run, smoothFrom + i);
         }
+
+        for (int i = both; i < detectCount; ++i)
+            detect (run, detectFrom + i);
+
+        for (int i = both; i < smoothCount; ++i)
+            smooth (run, smoothFrom + i);
     }
 };
 
-/** Advances every band through a run of samples and fills in each band's
-    linear gain: its gain change (cut scaled by the down amount, boost by the
-    up amount) times the band's own gain. Every value is computed exactly as
-    it would be alone.
+/** The gain computers' targets for `Isa::width` samples of the three bands
+    from their levels in dB, as rows for the smoothers. */
+template <typename Isa>
+GRUX_ALWAYS_INLINE void storeTargets (Run& run, int k, const typename Isa::F (&levels)[numBands]) noexcept
+{
+    typename Isa::F boostTargets[numBands], negatedCutTargets[numBands];
 
-    The recursions go from sample to sample with the three bands side by
-    side; the logarithms, the gain computers and the exponentials of
-    different samples are independent, `Isa::width` samples of a band at a
-    time. Each group of `width` samples has its level detected one group
-    ahead, so that the detector's chain of dependent steps runs while the
-    smoothers' chain of the group before runs too. */
+    if (Isa::all (Isa::greater (Isa::fill (widestKneeWithOneCurve), Isa::load (run.computers.kneeDb + k))))
+        for (int b = 0; b < numBands; ++b)
+            computeTargets<Isa, true> (run.computers, b, k, levels[b], boostTargets[b], negatedCutTargets[b]);
+    else
+        for (int b = 0; b < numBands; ++b)
+            computeTargets<Isa, false> (run.computers, b, k, levels[b], boostTargets[b],
+                                        negatedCutTargets[b]);
+
+    storeRows<Isa> (boostTargets[0], boostTargets[1], boostTargets[2], run.targetRows[k], 2 * rowLanes);
+    storeRows<Isa> (negatedCutTargets[0], negatedCutTargets[1], negatedCutTargets[2],
+                    run.targetRows[k] + rowLanes, 2 * rowLanes);
+}
+
+/** Each band's gain change in dB at `Isa::width` samples: the cut scaled by
+    the down amount plus the boost scaled by the up amount, formed as the
+    boost's part minus the negated cut's. */
+template <typename Isa>
+GRUX_ALWAYS_INLINE void loadChanges (const Run& run, int k, typename Isa::F (&changes)[numBands]) noexcept
+{
+    using F = typename Isa::F;
+    F boosts[numBands], negatedCuts[numBands];
+    loadRows<Isa> (run.smoothedRows[k], boosts[0], boosts[1], boosts[2], 2 * rowLanes);
+    loadRows<Isa> (run.smoothedRows[k] + rowLanes, negatedCuts[0], negatedCuts[1], negatedCuts[2],
+                   2 * rowLanes);
+    const F up = Isa::load (run.upAmount + k), down = Isa::load (run.downAmount + k);
+
+    for (int b = 0; b < numBands; ++b)
+        changes[b] = Isa::sub (Isa::mul (boosts[b], up), Isa::mul (negatedCuts[b], down));
+}
+
+/** Each band's linear gain from its dynamic gain: times the band's own gain. */
+template <typename Isa>
+GRUX_ALWAYS_INLINE void storeGains (Run& run, int k, const typename Isa::F (&dynamicGains)[numBands]) noexcept
+{
+    for (int b = 0; b < numBands; ++b)
+        Isa::store (run.gains[b] + k, Isa::mul (dynamicGains[b], Isa::load (run.bandGains[b] + k)));
+}
+
+/** The levels and the targets of the samples from `levelsAt`, and the gains
+    of those from `gainsAt` (either may be missing: -1), `Isa::width` samples
+    of the three bands each: the logarithms and the exponentials go side by
+    side. */
+template <typename Isa>
+GRUX_ALWAYS_INLINE void findTargetsAndGains (Run& run, int levelsAt, int gainsAt) noexcept
+{
+    typename Isa::F levels[numBands], changes[numBands];
+
+    if (levelsAt >= 0)
+        loadRows<Isa> (run.envelopeRows[levelsAt], levels[0], levels[1], levels[2]);
+
+    if (gainsAt >= 0)
+        loadChanges<Isa> (run, gainsAt, changes);
+
+    if (levelsAt >= 0 && gainsAt >= 0)
+        decibel_math::decibelsAndGains<Isa> (levels, changes);
+    else if (levelsAt >= 0)
+        decibel_math::sideBySide<decibel_math::DecibelsFromGain<Isa>> (levels);
+    else if (gainsAt >= 0)
+        decibel_math::sideBySide<decibel_math::GainFromDecibels<Isa>> (changes);
+
+    if (levelsAt >= 0)
+        storeTargets<Isa> (run, levelsAt, levels);
+
+    if (gainsAt >= 0)
+        storeGains<Isa> (run, gainsAt, changes);
+}
+
+/** Advances every band through a run of samples and fills in each band's
+    linear gain: its gain change times the band's own gain. Every value is
+    computed exactly as it would be alone.
+
+    Each group of `Isa::width` samples passes four stages: the detector, the
+    levels and the gain computers' targets, the smoothers, and the gains.
+    They run as a pipeline, each stage on another group: the detector's and
+    the smoothers' chains of dependent steps run side by side, and so do the
+    logarithms of one group and the exponentials of another, and the
+    processor overlaps all of them. */
 template <typename Isa>
 void advanceRun (State& state, const Smoothing& smoothing, Run& run, int length) noexcept
 {
-    using F = typename Isa::F;
     constexpr int width = Isa::width;
     static_assert (maxRunLength % width == 0);
-    const auto end = (length + width - 1) / width * width;
+    const auto groups = (length + width - 1) / width;
+    const auto samplesIn = [length, groups] (int group)
+    { return group < 0 || group >= groups ? 0 : std::min (Isa::width, length - group * width); };
+    const auto firstOf = [groups] (int group)
+    { return group < 0 || group >= groups ? -1 : group * Isa::width; };
 
-    for (int k = 0; k < end; k += width)
+    for (int k = 0; k < groups * width; k += width)
         storeRows<Isa> (Isa::load (run.peaks[0] + k), Isa::load (run.peaks[1] + k),
                         Isa::load (run.peaks[2] + k), run.peakRows[k]);
 
     Recursions<Isa> recursions (state, smoothing);
-    recursions.detect (run, 0, length);
 
-    // The three bands' levels first, then their targets: straight-line
-    // code with three independent chains, which the processor overlaps.
-    for (int k = 0; k < end; k += width)
+    for (int group = 0; group < groups + 3; ++group)
     {
-        F levels[numBands], boostTargets[numBands], cutTargets[numBands];
-        loadRows<Isa> (run.envelopeRows[k], levels[0], levels[1], levels[2]);
-
-        for (auto& level : levels)
-            level = decibel_math::decibelsFromGain<Isa> (level);
-
-        computeTargets<Isa> (run.computers, 0, k, levels[0], boostTargets[0], cutTargets[0]);
-        computeTargets<Isa> (run.computers, 1, k, levels[1], boostTargets[1], cutTargets[1]);
-        computeTargets<Isa> (run.computers, 2, k, levels[2], boostTargets[2], cutTargets[2]);
-
-        storeRows<Isa> (boostTargets[0], boostTargets[1], boostTargets[2], run.boostTargetRows[k]);
-        storeRows<Isa> (cutTargets[0], cutTargets[1], cutTargets[2], run.cutTargetRows[k]);
-    }
-
-    recursions.smooth (run, 0, length);
-
-    for (int k = 0; k < end; k += width)
-    {
-        F changes[numBands];
-        loadRows<Isa> (run.changeRows[k], changes[0], changes[1], changes[2]);
-
-        for (int b = 0; b < numBands; ++b)
-            Isa::store (run.gains[b] + k, Isa::mul (decibel_math::gainFromDecibels<Isa> (changes[b]),
-                                                    Isa::load (run.bandGains[b] + k)));
+        const auto detected = group, targeted = group - 1, smoothed = group - 2, gained = group - 3;
+        recursions.detectAndSmooth (run, detected * width, samplesIn (detected), smoothed * width,
+                                    samplesIn (smoothed));
+        findTargetsAndGains<Isa> (run, firstOf (targeted), firstOf (gained));
     }
 
     recursions.storeTo (state);

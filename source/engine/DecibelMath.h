@@ -1,6 +1,6 @@
 #pragma once
 
-// Decibels to gain and back, for four lanes at once, in our own arithmetic:
+// Decibels to gain and back, for whole vectors at once, in our own arithmetic:
 // range reduction by exact bit operations and polynomials evaluated in
 // double precision, rounded once to float at the end. Every lane is within
 // one unit in the last place of the correctly rounded result, and since only
@@ -22,87 +22,209 @@ constexpr float floorDecibels = -120.0f;
 /** At or below this, a gain change silences the band entirely. */
 constexpr float silenceDecibels = -100.0f;
 
-/** 2^t for |t| < 1000: 2^n times e^(f ln 2) with n the nearest whole number
-    and |f| <= 1/2, the exponential as its Taylor polynomial to the eighth
-    term (relative error below 6e-9, a tenth of a float's last place). */
+/** 2^t in double precision for |t| < 1000: 2^n times e^(f ln 2) with n the
+    nearest whole number and |f| <= 1/2, the exponential as its Taylor
+    polynomial to the eighth term (relative error below 6e-9, a tenth of a
+    float's last place), evaluated by Horner's rule, the highest power
+    first. Taken in steps (`begin`, `polynomialSteps` times `step`, `finish`),
+    so that the steps of several values can interleave. */
 template <typename Isa>
-GRUX_ALWAYS_INLINE typename Isa::D exp2 (typename Isa::D t) noexcept
+struct PowerOfTwo
 {
     using D = typename Isa::D;
-    const D magicAdded = Isa::add (t, Isa::fill (Isa::magic));
-    const D whole = Isa::sub (magicAdded, Isa::fill (Isa::magic));
-    const D x = Isa::mul (Isa::sub (t, whole), Isa::fill (ln2));
+    static constexpr int polynomialSteps = 8;
+    static constexpr double coefficients[polynomialSteps + 1] = { 1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0,
+                                                                  1.0 / 120.0,   1.0 / 24.0,   1.0 / 6.0,
+                                                                  0.5,           1.0,          1.0 };
+    D magicAdded, x, p;
 
-    constexpr double coefficients[] = { 1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0,
-                                        1.0 / 6.0,     0.5,          1.0,         1.0 };
-    D p = Isa::fill (coefficients[0]);
-    for (int i = 1; i < 9; ++i)
-        p = Isa::add (Isa::mul (p, x), Isa::fill (coefficients[i]));
+    GRUX_ALWAYS_INLINE void begin (D t) noexcept
+    {
+        magicAdded = Isa::add (t, Isa::fill (Isa::magic));
+        const D whole = Isa::sub (magicAdded, Isa::fill (Isa::magic));
+        x = Isa::mul (Isa::sub (t, whole), Isa::fill (ln2));
+        p = Isa::fill (coefficients[0]);
+    }
 
-    return Isa::mul (p, Isa::powerOfTwo (magicAdded));
-}
+    GRUX_ALWAYS_INLINE void step (int i) noexcept
+    {
+        p = Isa::add (Isa::mul (p, x), Isa::fill (coefficients[i + 1]));
+    }
 
-/** 20 log10(gain), floored at -120 dB (also for gains that are not positive). */
+    GRUX_ALWAYS_INLINE D finish() const noexcept { return Isa::mul (p, Isa::powerOfTwo (magicAdded)); }
+};
+
+/** 20 log10(gain), floored at -120 dB (also for gains that are not
+    positive), in steps like `PowerOfTwo`. */
 template <typename Isa>
-GRUX_ALWAYS_INLINE typename Isa::F decibelsFromGain (typename Isa::F gain) noexcept
+struct DecibelsFromGain
 {
     using F = typename Isa::F;
     using I = typename Isa::I;
-
-    // Below the floor the value is replaced before any arithmetic, so that
-    // zero, negative and not-a-number gains never reach the bit operations.
-    const I aboveFloor = Isa::greater (gain, Isa::fill (floorGain));
-    const F x = Isa::select (aboveFloor, gain, Isa::fill (1.0f));
-
-    // x = m * 2^e with m in [1, 2): the exponent and the mantissa's bits.
-    const I bits = Isa::bits (x);
-    const I biasedExponent = Isa::shiftRight (bits, 23);
-    F m = Isa::fromBits (
-        Isa::bitOr (Isa::bitAnd (bits, Isa::fill ((int32_t)0x007fffff)), Isa::fill ((int32_t)0x3f800000)));
-    F e = Isa::sub (Isa::toFloat (biasedExponent), Isa::fill (127.0f));
-
-    // Centre the mantissa on 1: m in [sqrt(1/2), sqrt(2)), exactly.
-    const I high = Isa::greater (m, Isa::fill (1.41421356f));
-    m = Isa::select (high, Isa::mul (m, Isa::fill (0.5f)), m);
-    e = Isa::select (high, Isa::add (e, Isa::fill (1.0f)), e);
-
+    using D = typename Isa::D;
+    static constexpr int polynomialSteps = 4;
     // ln(m) = 2 artanh(s) with s = (m - 1) / (m + 1), |s| < 0.172: the series
     // to s^9 leaves a relative error below 3e-9. The factor 2 sits in the
     // coefficients: doubling is exact, so s times the doubled series is
     // (2 s) times the series to the last bit.
-    using D = typename Isa::D;
-    const D md = Isa::widen (m);
-    const D s = Isa::div (Isa::sub (md, Isa::fill (1.0)), Isa::add (md, Isa::fill (1.0)));
-    const D z = Isa::mul (s, s);
-    constexpr double coefficients[] = { 2.0 * (1.0 / 9.0), 2.0 * (1.0 / 7.0), 2.0 * (1.0 / 5.0),
-                                        2.0 * (1.0 / 3.0), 2.0 };
-    D p = Isa::fill (coefficients[0]);
-    for (int i = 1; i < 5; ++i)
-        p = Isa::add (Isa::mul (p, z), Isa::fill (coefficients[i]));
-    const D lnM = Isa::mul (s, p);
+    static constexpr double coefficients[polynomialSteps + 1] = { 2.0 * (1.0 / 9.0), 2.0 * (1.0 / 7.0),
+                                                                  2.0 * (1.0 / 5.0), 2.0 * (1.0 / 3.0), 2.0 };
+    I aboveFloor;
+    F exponent;
+    D s, z, p;
 
-    const D nepers = Isa::add (Isa::mul (Isa::widen (e), Isa::fill (ln2)), lnM);
-    const F decibels = Isa::narrow (Isa::mul (nepers, Isa::fill (decibelsPerNeper)));
+    GRUX_ALWAYS_INLINE void begin (F gain) noexcept
+    {
+        // Below the floor the value is replaced before any arithmetic, so
+        // that zero, negative and not-a-number gains never reach the bit
+        // operations.
+        aboveFloor = Isa::greater (gain, Isa::fill (floorGain));
+        const F x = Isa::select (aboveFloor, gain, Isa::fill (1.0f));
 
-    return Isa::select (aboveFloor, Isa::max (decibels, Isa::fill (floorDecibels)),
-                        Isa::fill (floorDecibels));
-}
+        // x = m * 2^e with m in [1, 2): the exponent and the mantissa's bits.
+        const I bits = Isa::bits (x);
+        const I biasedExponent = Isa::shiftRight (bits, 23);
+        F m = Isa::fromBits (Isa::bitOr (Isa::bitAnd (bits, Isa::fill ((int32_t)0x007fffff)),
+                                         Isa::fill ((int32_t)0x3f800000)));
+        exponent = Isa::sub (Isa::toFloat (biasedExponent), Isa::fill (127.0f));
+
+        // Centre the mantissa on 1: m in [sqrt(1/2), sqrt(2)), exactly.
+        const I high = Isa::greater (m, Isa::fill (1.41421356f));
+        m = Isa::select (high, Isa::mul (m, Isa::fill (0.5f)), m);
+        exponent = Isa::select (high, Isa::add (exponent, Isa::fill (1.0f)), exponent);
+
+        const D md = Isa::widen (m);
+        s = Isa::div (Isa::sub (md, Isa::fill (1.0)), Isa::add (md, Isa::fill (1.0)));
+        z = Isa::mul (s, s);
+        p = Isa::fill (coefficients[0]);
+    }
+
+    GRUX_ALWAYS_INLINE void step (int i) noexcept
+    {
+        p = Isa::add (Isa::mul (p, z), Isa::fill (coefficients[i + 1]));
+    }
+
+    GRUX_ALWAYS_INLINE F finish() const noexcept
+    {
+        const D lnM = Isa::mul (s, p);
+        const D nepers = Isa::add (Isa::mul (Isa::widen (exponent), Isa::fill (ln2)), lnM);
+        const F decibels = Isa::narrow (Isa::mul (nepers, Isa::fill (decibelsPerNeper)));
+        return Isa::select (aboveFloor, Isa::max (decibels, Isa::fill (floorDecibels)),
+                            Isa::fill (floorDecibels));
+    }
+};
 
 /** 10^(dB / 20) with the exponent dB * 0.05 formed in single precision; 0 at
-    or below -100 dB (also for a not-a-number change). */
+    or below -100 dB (also for a not-a-number change); in steps like
+    `PowerOfTwo`. */
+template <typename Isa>
+struct GainFromDecibels
+{
+    using F = typename Isa::F;
+    static constexpr int polynomialSteps = PowerOfTwo<Isa>::polynomialSteps;
+    typename Isa::I audible;
+    PowerOfTwo<Isa> power;
+
+    GRUX_ALWAYS_INLINE void begin (F decibels) noexcept
+    {
+        audible = Isa::greater (decibels, Isa::fill (silenceDecibels));
+        const auto safe = Isa::select (audible, decibels, Isa::fill (0.0f));
+        power.begin (Isa::mul (Isa::widen (Isa::mul (safe, Isa::fill (0.05f))), Isa::fill (log2Of10)));
+    }
+
+    GRUX_ALWAYS_INLINE void step (int i) noexcept { power.step (i); }
+
+    GRUX_ALWAYS_INLINE F finish() const noexcept
+    {
+        return Isa::select (audible, Isa::narrow (power.finish()), Isa::fill (0.0f));
+    }
+};
+
+/** Takes the polynomial steps of two sets of computations side by side: the
+    first step of each, then the second of each, and so on. Every value goes
+    through its own steps in its own order; only the steps of different
+    values interleave, so that their chains of dependent operations overlap. */
+template <typename A, int n, typename B, int m>
+GRUX_ALWAYS_INLINE void stepSideBySide (A (&a)[n], B (&b)[m]) noexcept
+{
+    constexpr int steps = A::polynomialSteps > B::polynomialSteps ? A::polynomialSteps : B::polynomialSteps;
+
+    for (int i = 0; i < steps; ++i)
+    {
+        if (i < A::polynomialSteps)
+            for (auto& value : a)
+                value.step (i);
+
+        if (i < B::polynomialSteps)
+            for (auto& value : b)
+                value.step (i);
+    }
+}
+
+/** Levels in dB from `n` gains and gains from `m` changes in dB, all at
+    once; each result exactly as it would be alone. */
+template <typename Isa, int n, int m>
+GRUX_ALWAYS_INLINE void decibelsAndGains (typename Isa::F (&gainsToLevels)[n],
+                                          typename Isa::F (&changesToGains)[m]) noexcept
+{
+    GainFromDecibels<Isa> gains[m];
+    DecibelsFromGain<Isa> levels[n];
+
+    for (int v = 0; v < m; ++v)
+        gains[v].begin (changesToGains[v]);
+
+    for (int v = 0; v < n; ++v)
+        levels[v].begin (gainsToLevels[v]);
+
+    stepSideBySide (levels, gains);
+
+    for (int v = 0; v < n; ++v)
+        gainsToLevels[v] = levels[v].finish();
+
+    for (int v = 0; v < m; ++v)
+        changesToGains[v] = gains[v].finish();
+}
+
+/** `n` computations of one kind side by side, each result exactly as it
+    would be alone. */
+template <typename Steps, typename Value, int n>
+GRUX_ALWAYS_INLINE void sideBySide (Value (&values)[n]) noexcept
+{
+    Steps steps[n];
+
+    for (int v = 0; v < n; ++v)
+        steps[v].begin (values[v]);
+
+    for (int i = 0; i < Steps::polynomialSteps; ++i)
+        for (auto& value : steps)
+            value.step (i);
+
+    for (int v = 0; v < n; ++v)
+        values[v] = steps[v].finish();
+}
+
+template <typename Isa>
+GRUX_ALWAYS_INLINE typename Isa::F decibelsFromGain (typename Isa::F gain) noexcept
+{
+    typename Isa::F values[1] { gain };
+    sideBySide<DecibelsFromGain<Isa>> (values);
+    return values[0];
+}
+
 template <typename Isa>
 GRUX_ALWAYS_INLINE typename Isa::F gainFromDecibels (typename Isa::F decibels) noexcept
 {
-    const auto audible = Isa::greater (decibels, Isa::fill (silenceDecibels));
-    const auto safe = Isa::select (audible, decibels, Isa::fill (0.0f));
-    const auto exponent = Isa::mul (Isa::widen (Isa::mul (safe, Isa::fill (0.05f))), Isa::fill (log2Of10));
-    return Isa::select (audible, Isa::narrow (exp2<Isa> (exponent)), Isa::fill (0.0f));
+    typename Isa::F values[1] { decibels };
+    sideBySide<GainFromDecibels<Isa>> (values);
+    return values[0];
 }
 
 /** 2^x for one float of moderate size (|x| < 100), through the same arithmetic. */
 inline float exp2 (float x) noexcept
 {
-    const auto result = exp2<lanes::PlainIsa> (lanes::PlainIsa::widen (lanes::PlainIsa::fill (x)));
-    return (float)result.v[0];
+    using Plain = lanes::PlainIsa;
+    Plain::D values[1] { Plain::widen (Plain::fill (x)) };
+    sideBySide<PowerOfTwo<Plain>> (values);
+    return (float)values[0].v[0];
 }
 } // namespace decibel_math

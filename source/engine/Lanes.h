@@ -11,8 +11,9 @@
 //
 // Each set has three types: F (`width` floats), D (as many doubles) and I
 // (as many 32-bit integers), with the operations the filters, the dynamics
-// and the decibel arithmetic need, and names a four-lane set, `Quad`, for
-// work that goes from sample to sample. Avx2Lanes.h adds an eight-lane set.
+// and the decibel arithmetic need, and names a four-lane and an eight-lane
+// set, `Quad` and `Octo`, for work that goes from sample to sample.
+// Avx2Lanes.h adds an eight-lane set.
 
 #include <cstdint>
 #include <cstring>
@@ -35,6 +36,40 @@
 
 namespace lanes
 {
+/** Eight lanes as two vectors of four, for the work done one sample at a
+    time with eight values side by side, on sets without eight-lane vectors. */
+template <typename Q>
+struct TwoQuads
+{
+    struct F
+    {
+        typename Q::F low, high;
+    };
+    struct I
+    {
+        typename Q::I low, high;
+    };
+
+    static F load (const float* p) noexcept { return { Q::load (p), Q::load (p + 4) }; }
+    static void store (float* p, F a) noexcept
+    {
+        Q::store (p, a.low);
+        Q::store (p + 4, a.high);
+    }
+    static F add (F a, F b) noexcept { return { Q::add (a.low, b.low), Q::add (a.high, b.high) }; }
+    static F sub (F a, F b) noexcept { return { Q::sub (a.low, b.low), Q::sub (a.high, b.high) }; }
+    static F mul (F a, F b) noexcept { return { Q::mul (a.low, b.low), Q::mul (a.high, b.high) }; }
+    static I greater (F a, F b) noexcept
+    {
+        return { Q::greater (a.low, b.low), Q::greater (a.high, b.high) };
+    }
+    static F select (I mask, F ifTrue, F ifFalse) noexcept
+    {
+        return { Q::select (mask.low, ifTrue.low, ifFalse.low),
+                 Q::select (mask.high, ifTrue.high, ifFalse.high) };
+    }
+};
+
 //==============================================================================
 // Portable C++.
 
@@ -61,6 +96,7 @@ struct PlainIsa
     static constexpr const char* name = "plain";
     static constexpr int width = 4;
     using Quad = PlainIsa; // four lanes, for work done one sample at a time
+    using Octo = TwoQuads<PlainIsa>;
 
     static F load (const float* p) noexcept { return { { p[0], p[1], p[2], p[3] } }; }
     static F fill (float x) noexcept { return { { x, x, x, x } }; }
@@ -141,7 +177,11 @@ struct PlainIsa
             r.v[k] = mask.v[k] != 0 ? ifTrue.v[k] : ifFalse.v[k];
         return r;
     }
-    /** True when the mask is set in any lane. */
+    /** True when the mask is set in every lane. */
+    static bool all (I mask) noexcept
+    {
+        return mask.v[0] != 0 && mask.v[1] != 0 && mask.v[2] != 0 && mask.v[3] != 0;
+    }
 
     static I bits (F a) noexcept
     {
@@ -239,6 +279,7 @@ struct Sse2Isa
     static constexpr const char* name = "SSE2";
     static constexpr int width = 4;
     using Quad = Sse2Isa; // four lanes, for work done one sample at a time
+    using Octo = TwoQuads<Sse2Isa>;
 
     static F load (const float* p) noexcept { return _mm_loadu_ps (p); }
     static F fill (float x) noexcept { return _mm_set1_ps (x); }
@@ -260,6 +301,7 @@ struct Sse2Isa
         const auto m = _mm_castsi128_ps (mask);
         return _mm_or_ps (_mm_and_ps (m, ifTrue), _mm_andnot_ps (m, ifFalse));
     }
+    static bool all (I mask) noexcept { return _mm_movemask_ps (_mm_castsi128_ps (mask)) == 0xf; }
 
     static I bits (F a) noexcept { return _mm_castps_si128 (a); }
     static F fromBits (I a) noexcept { return _mm_castsi128_ps (a); }
@@ -306,6 +348,7 @@ struct NeonIsa
     static constexpr const char* name = "NEON";
     static constexpr int width = 4;
     using Quad = NeonIsa; // four lanes, for work done one sample at a time
+    using Octo = TwoQuads<NeonIsa>;
 
     static F load (const float* p) noexcept { return vld1q_f32 (p); }
     static F fill (float x) noexcept { return vdupq_n_f32 (x); }
@@ -334,6 +377,7 @@ struct NeonIsa
     {
         return vbslq_f32 (vreinterpretq_u32_s32 (mask), ifTrue, ifFalse);
     }
+    static bool all (I mask) noexcept { return vminvq_u32 (vreinterpretq_u32_s32 (mask)) != 0; }
 
     static I bits (F a) noexcept { return vreinterpretq_s32_f32 (a); }
     static F fromBits (I a) noexcept { return vreinterpretq_f32_s32 (a); }

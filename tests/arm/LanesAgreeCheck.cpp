@@ -104,13 +104,8 @@ int main()
         dynamics.downAmount[k] = 1.0f + between (random);
         for (int b = 0; b < band_dynamics::numBands; ++b)
             dynamics.bandGains[b][k] = 1.0f + between (random) * 0.5f;
-        auto& computers = dynamics.computers;
-        computers.kneeDb[k] = k % 3 == 0 ? 0.0f : 6.0f + between (random) * 6.0f;
-        computers.upRatioTerm[k] = 0.6f;
-        computers.cutPerDbOver[k] = -0.8f;
-        computers.maxBoostDb[k] = 18.0f;
-        computers.upAttack[k] = computers.downAttack[k] = 0.99f;
-        computers.upRelease[k] = computers.downRelease[k] = 0.999f;
+        const auto knee = k % 3 == 0 ? 0.0f : 6.0f + between (random) * 6.0f;
+        dynamics.computers.setFrom (k, { knee, 0.6f, 0.8f, 18.0f, 0.99f, 0.999f, 0.99f, 0.999f });
     }
 
     for (const int channels : { 1, 2 })

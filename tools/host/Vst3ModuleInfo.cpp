@@ -8,6 +8,23 @@ namespace
 {
 using namespace Steinberg;
 
+#if JUCE_LINUX || JUCE_BSD
+/** The name of this processor's folder in a bundle on Linux. JUCE defines
+    only one of JUCE_INTEL and JUCE_ARM (and of JUCE_64BIT and JUCE_32BIT),
+    so they are tested with the preprocessor alone. */
+#if JUCE_INTEL && JUCE_64BIT
+constexpr const char* linuxArchitecture = "x86_64";
+#elif JUCE_INTEL
+constexpr const char* linuxArchitecture = "i386";
+#elif JUCE_ARM && JUCE_64BIT
+constexpr const char* linuxArchitecture = "aarch64";
+#elif JUCE_ARM
+constexpr const char* linuxArchitecture = "armv7l";
+#else
+#error "no VST3 bundle folder is known for this processor"
+#endif
+#endif
+
 juce::String fromFixed (const char8* text, size_t size)
 {
     return juce::String::fromUTF8 (text, (int)strnlen (text, size));
@@ -101,11 +118,9 @@ juce::File vst3ModuleBinary (const juce::File& bundle)
 #elif JUCE_MAC
     return bundle.getChildFile ("Contents/MacOS").getChildFile (bundle.getFileNameWithoutExtension());
 #else
-    const auto folder = bundle.getChildFile ("Contents")
-                            .getChildFile (juce::String (JUCE_INTEL ? (JUCE_64BIT ? "x86_64" : "i386")
-                                                                    : (JUCE_64BIT ? "aarch64" : "armv7l")) +
-                                           "-linux");
-    return folder.getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+    return bundle.getChildFile ("Contents")
+        .getChildFile (juce::String (linuxArchitecture) + "-linux")
+        .getChildFile (bundle.getFileNameWithoutExtension() + ".so");
 #endif
 }
 
