@@ -375,8 +375,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         return 0;
     }
 
-    // Enough for every path through a run, few enough to keep inputs quick.
+    // Enough for every path through a run and the state, few enough to keep
+    // inputs quick (a restore or a save reads or writes the whole block).
     uint32_t framesLeft = 4 * largestRun;
+    int stateCallsLeft = 8;
 
     for (int steps = 0; !script.finished() && steps < 256; ++steps)
     {
@@ -400,6 +402,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             }
             case 3:
             {
+                if (--stateCallsLeft < 0)
+                    break;
+
                 const uint32_t types[] = { (*urids) (LV2_ATOM__String), (*urids) (LV2_ATOM__Chunk),
                                            (*urids) (LV2_ATOM__Int), 0, 12345 };
                 Offered offered;
@@ -411,7 +416,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                 break;
             }
             case 4:
-                checkSavedState (channels, rateIndex, plugin.save());
+                if (--stateCallsLeft >= 0)
+                    checkSavedState (channels, rateIndex, plugin.save());
                 break;
             case 5:
                 plugin.setActive (false);

@@ -84,6 +84,19 @@ Chunk wavFormat (uint16_t bits = 16, uint16_t channels = 2, uint32_t bytesPerSec
     return { "fmt ", payload };
 }
 
+/** WAVE_FORMAT_EXTENSIBLE: 16-bit stereo PCM with the given speaker mask. */
+Chunk extensibleWavFormat (uint32_t channelMask)
+{
+    auto format = wavFormat();
+    format.payload[0] = 0xfe, format.payload[1] = 0xff;
+    put (format.payload, 22, 2, false); // the extension's size
+    put (format.payload, 16, 2, false); // valid bits
+    put (format.payload, channelMask, 4, false);
+    for (const auto byte : { 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71 }) // PCM
+        format.payload.push_back ((uint8_t)byte);
+    return format;
+}
+
 Chunk wavData (std::optional<uint32_t> claimedSize = {})
 {
     return { "data", pcm16 (false), claimedSize };
@@ -220,6 +233,8 @@ TEST (AudioFiles, WavAndAiffFilesReadTheirSamplesWhateverElseTheyHold)
         { "a tag after the RIFF",
           wav ({ wavFormat(), wavData() }) + text ("TAG and more that is not a chunk") },
         { "an RF64 file", rf64 ({ ds64 (frames * 4), wavFormat(), wavData (0xffffffff) }) },
+        { "a WAV file whose channel mask names fewer channels than it has",
+          wav ({ extensibleWavFormat (0x4), wavData() }) },
         { "an AIFF file", aiff ({ aiffCommon(), { "COMT", notUtf8 }, aiffSound() }) },
         { "an AIFF file whose sound data starts at an offset",
           aiff ({ aiffCommon(), { "SSND", Bytes { 0, 0, 0, 4, 0, 0, 0, 0, 9, 9, 9, 9 } + pcm16 (true) } }) },
@@ -274,6 +289,8 @@ TEST (AudioFiles, DamagedFilesAreRefusedSayingWhatIsWrong)
         { "found by fuzzing: an AIFF-C file of samples of 39184 bits",
           fileFromTestData ("damaged-audio/frames-of-39184-bit-samples.aifc"),
           "bits, and grux-host reads those of 8, 16, 24 or 32" },
+        { "found by fuzzing: an AIFF-C file of samples of 0 bits (JUCE's reader divided by zero)",
+          fileFromTestData ("damaged-audio/aifc-0-bit-samples.aifc"), "it has samples of 0 bits" },
         { "a WAV file of 2000 channels",
           wav ({ wavFormat (32, 2000, 48000 * 8000), { "data", Bytes (8000 * 4, 0) } }),
           "it has 2000 channels, more than the 256 grux-host reads" },
