@@ -102,11 +102,11 @@ Chunk wavData (std::optional<uint32_t> claimedSize = {})
     return { "data", pcm16 (false), claimedSize };
 }
 
-Chunk aiffCommon()
+Chunk aiffCommon (uint32_t claimedFrames = frames)
 {
     Bytes payload;
     put (payload, 2, 2, true);
-    put (payload, frames, 4, true);
+    put (payload, claimedFrames, 4, true);
     put (payload, 16, 2, true);
     for (const auto byte : { 0x40, 0x0e, 0xbb, 0x80, 0, 0, 0, 0, 0, 0 }) // 48000 as an 80-bit float
         payload.push_back ((uint8_t)byte);
@@ -281,6 +281,12 @@ TEST (AudioFiles, DamagedFilesAreRefusedSayingWhatIsWrong)
           aiff ({ aiffCommon(), aiffSound (0, 1 << 20) }), "its 'SSND' chunk claims 1048576 bytes" },
         { "an AIFF sound chunk whose samples start outside it",
           aiff ({ aiffCommon(), aiffSound (4096) }, "AIFC"), "its 'SSND' chunk's samples start outside it" },
+        { "found by fuzzing: an AIFF file claiming frames its sound chunk does not hold",
+          fileFromTestData ("damaged-audio/aiff-claiming-frames-it-does-not-hold.aiff"),
+          "samples per channel, more than the file holds" },
+        { "an AIFF file whose format chunk, after the sound, claims a billion frames",
+          aiff ({ aiffSound(), aiffCommon (1000000000) }),
+          "it claims 1000000000 samples per channel, more than the file holds" },
         { "a format of 65-bit samples", wav ({ wavFormat (65, 200, 48000), wavData() }),
           "grux-host reads those of 8, 16, 24 or 32" },
         { "a FLAC file claiming 2^31 - 1 samples", flacClaiming (0x7fffffff),

@@ -209,6 +209,9 @@ Walk walk (juce::InputStream& file)
         const auto next = std::min (payload + size + (size & 1), fileSize);
         const auto& kept = format->formatChunks;
 
+        if (id == format->audioChunk)
+            selection.audioBytes += size;
+
         if (id == format->audioChunk || std::find (kept.begin(), kept.end(), id) != kept.end())
             selection.ranges.push_back ({ at, next });
 

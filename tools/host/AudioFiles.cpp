@@ -18,12 +18,18 @@ bool isReadableSampleSize (unsigned int bits)
     return bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
 
-/** Whether the samples a FLAC file claims could be in it at all: no more
-    than its frames can hold. A damaged claim would otherwise become silence
-    to render, or an allocation of gigabytes. (A WAV or AIFF reader takes its
-    length from its audio chunk, which lies inside the file.) */
-bool flacClaimFits (const juce::AudioFormatReader& reader, juce::int64 fileSize)
+/** Whether the samples a reader claims could be in the file at all: a WAV or
+    AIFF file's in its audio chunks (an AIFF reader takes the count its
+    format chunk states), a FLAC file's in no more frames than its bytes
+    could make. A damaged claim would otherwise become silence to render, or
+    an allocation of gigabytes. Only for sample sizes that grux-host reads. */
+bool claimFits (const juce::AudioFormatReader& reader,
+                const std::optional<audio_file_chunks::Selection>& chunks, juce::int64 fileSize)
 {
+    if (chunks.has_value())
+        return reader.lengthInSamples <=
+               chunks->audioBytes / (juce::int64) (reader.numChannels * reader.bitsPerSample / 8);
+
     return reader.lengthInSamples <= flacLargestFrame * (fileSize / flacSmallestFrameBytes + 1);
 }
 } // namespace
@@ -83,7 +89,7 @@ AudioFileData readAudio (std::unique_ptr<juce::InputStream> stream, const juce::
     if (reader->lengthInSamples <= 0)
         throw HostError ("cannot use '" + name + "': it holds no audio");
 
-    if (!chunks.selection.has_value() && !flacClaimFits (*reader, fileSize))
+    if (!claimFits (*reader, chunks.selection, fileSize))
         throw cannotRead ("it is damaged: it claims " + juce::String (reader->lengthInSamples) +
                           " samples per channel, more than the file holds");
 
