@@ -56,11 +56,29 @@ make_sysroot() {
             echo "${arm64_packages[*]}"
         )" \
         "$(. /etc/os-release && echo "$VERSION_CODENAME")" "$sysroot.new" "${sources[@]}"
-    printf '%s\n' "${arm64_packages[@]}" >"$sysroot.new/grux-packages"
+    # Debian's development links name the libraries by absolute paths
+    # (libz.so -> /lib/aarch64-linux-gnu/libz.so.1.2.13), which lead out of
+    # the sysroot: the linker would then take the static library instead.
+    local link target
+    while IFS= read -r -d '' link; do
+        target="$(readlink "$link")"
+        if [[ "$target" == /* ]]; then
+            ln -sfn "$(realpath -m --relative-to="$(dirname "$link")" "$sysroot.new$target")" "$link"
+        fi
+    done < <(find "$sysroot.new" -type l -print0)
+    sysroot_stamp >"$sysroot.new/grux-sysroot"
     mv "$sysroot.new" "$sysroot"
+    # What was built against another sysroot is built again.
+    find "$build" -mindepth 1 -maxdepth 1 ! -name sysroot -exec rm -rf {} +
 }
 
-if ! cmp -s "$sysroot/grux-packages" <(printf '%s\n' "${arm64_packages[@]}"); then
+# What the sysroot is made of; it is made again when this changes.
+sysroot_stamp() {
+    echo "links within the sysroot"
+    printf '%s\n' "${arm64_packages[@]}"
+}
+
+if ! cmp -s "$sysroot/grux-sysroot" <(sysroot_stamp); then
     make_sysroot
 fi
 

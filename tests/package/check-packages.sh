@@ -27,6 +27,9 @@
 #   installed by apt from Debian's own packages over an older version,
 #   rendering the references, a bundle path winning over the installed copy,
 #   and a reinstall and a removal that keep the user's preset;
+# - the arm64 .deb and .tar.gz the same way (lintian, hardening, the
+#   archive's files) and on a clean multiarch Debian 12 (amd64 with arm64
+#   added), its programs run under QEMU, rendering the same references;
 # - the Windows installer, in a fresh Wine prefix: its version information
 #   and icon; an older version's installer, a preset the user saves, then a
 #   silent update and a reinstall that keep it and delete the withdrawn
@@ -56,6 +59,12 @@ installer="$dist/GRUX-$version-windows-x64-setup.exe"
 vst3_zip="$dist/GRUX-$version-windows-x64-vst3.zip"
 deb="$dist/grux_${version}_amd64.deb"
 tarball="$dist/grux-$version-linux-x86_64.tar.gz"
+arm_deb="$dist/grux_${version}_arm64.deb"
+arm_tarball="$dist/grux-$version-linux-aarch64.tar.gz"
+# Which processor's release the checks below look at: the amd64 one, unless
+# as_arm64 (further down) runs them.
+machine=x86_64 tools="" package_suffix=""
+emulator=()
 host_exe="$(grux_artefact "$windows_build" GRUX_HOST)"
 
 scratch="$(mktemp -d /tmp/grux-package-check.XXXXXX)"
@@ -76,6 +85,12 @@ if [ -z "$chroots_missing" ]; then
             touch "$scratch/$suite.failed") >"$scratch/$suite-create.log" 2>&1 &
         chroot_job[$suite]=$!
     done
+    # ...and one for the arm64 release, with QEMU to run its programs.
+    (grux_chroot_create "$scratch/bookworm-arm64" bookworm arm64 &&
+        cp "$(command -v qemu-aarch64-static)" "$scratch/bookworm-arm64/usr/local/bin/" &&
+        touch "$scratch/bookworm-arm64.ready" || touch "$scratch/bookworm-arm64.failed") \
+        >"$scratch/bookworm-arm64-create.log" 2>&1 &
+    chroot_job[bookworm-arm64]=$!
 fi
 
 cleanup() {
@@ -90,35 +105,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-passed=0
-failed=0
-# Runs one check (a function) in a subshell that stops at its first failing
-# command, and reports it with the time it took.
-check() { # description function [argument...]
-    local description="$1" start status
-    shift
-    start=$(date +%s)
-    set +e
-    (
-        set -e
-        "$@"
-    ) >"$scratch/check.log" 2>&1
-    status=$?
-    set -e
-    if [ "$status" -eq 0 ]; then
-        passed=$((passed + 1))
-        echo "PASS  $description ($(($(date +%s) - start)) s)"
-    else
-        failed=$((failed + 1))
-        echo "FAIL  $description ($(($(date +%s) - start)) s)"
-    fi
-    sed 's/^/      /' "$scratch/check.log"
-}
-
-die() {
-    echo "$*"
-    exit 1
-}
+source "$root/tests/support/check-steps.sh"
 
 # Everything under a folder, one path a line, sorted.
 listing() { (cd "$1" && find . -mindepth 1 | LC_ALL=C sort); }
@@ -128,13 +115,16 @@ listing() { (cd "$1" && find . -mindepth 1 | LC_ALL=C sort); }
 release_files() {
     local expected
     expected="$(printf '%s\n' "$(basename "$installer")" "$(basename "$vst3_zip")" "$(basename "$deb")" \
-        "$(basename "$tarball")" | LC_ALL=C sort)"
+        "$(basename "$tarball")" "$(basename "$arm_deb")" "$(basename "$arm_tarball")" | LC_ALL=C sort)"
     [ "$(cd "$dist" && find . -mindepth 1 ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort)" = "$expected" ] ||
         die "dist holds $(ls "$dist"), expected $expected and SHA256SUMS"
     [ "$(awk '{ print $2 }' "$dist/SHA256SUMS" | LC_ALL=C sort)" = "$expected" ] ||
         die "SHA256SUMS does not list exactly the release files"
     (cd "$dist" && sha256sum --check --strict SHA256SUMS)
-    [ "$(dpkg-deb --field "$deb" Version)" = "$version" ] || die "the package's version is not $version"
+    for package in "$deb" "$arm_deb"; do
+        [ "$(dpkg-deb --field "$package" Version)" = "$version" ] || die "$(basename "$package") is not version $version"
+    done
+    [ "$(dpkg-deb --field "$arm_deb" Architecture)" = arm64 ] || die "$(basename "$arm_deb") is not for arm64"
 }
 
 # No binary of the release holds a path of the machine that built it (a
@@ -145,8 +135,10 @@ no_build_paths() {
     local files="$scratch/path-files" binary found count=0
     mkdir -p "$files/deb" "$files/zip" "$files/tar"
     dpkg-deb --extract "$deb" "$files/deb"
+    dpkg-deb --extract "$arm_deb" "$files/deb-arm64"
     unzip -q "$vst3_zip" -d "$files/zip"
     tar -C "$files/tar" -xzf "$tarball"
+    tar -C "$files/tar" -xzf "$arm_tarball"
     while IFS= read -r -d '' binary; do
         case "$(head -c 4 "$binary" | od -An -c | tr -d ' ')" in
             177ELF | MZ*) ;;
@@ -159,7 +151,7 @@ no_build_paths() {
         [ -z "$found" ] || die "${binary#"$files"} holds build paths: $found"
         count=$((count + 1))
     done < <(find "$files" -type f -print0)
-    echo "$count binaries (the .deb's, the archive's, the Windows module) hold no build path"
+    echo "$count binaries (the .debs', the archives', the Windows module) hold no build path"
 }
 
 # --- The Debian package -----------------------------------------------------
@@ -183,7 +175,7 @@ deb_binaries_hardened() {
         dynamic="$(readelf -d "$elf")"
         readelf -lW "$elf" | grep -q GNU_RELRO || die "${elf#"$files"}: no RELRO segment"
         grep -q 'BIND_NOW\|Flags:.* NOW' <<<"$dynamic" || die "${elf#"$files"}: not bound at start-up (-z now)"
-        imports="$(nm -D --undefined-only "$elf")"
+        imports="$("${tools}nm" -D --undefined-only "$elf")"
         grep -q ' __stack_chk_fail' <<<"$imports" || die "${elf#"$files"}: no stack protector"
         grep -q ' __[a-z_]*_chk' <<<"$imports" || die "${elf#"$files"}: no fortified C library calls"
         if [[ "$elf" == */bin/* ]]; then
@@ -297,11 +289,11 @@ deb_purges() {
 # --- The archives -------------------------------------------------------------
 
 tarball_matches_deb() {
-    local deb_files="$scratch/deb-files" tar_files="$scratch/tar-files"
+    local deb_files="$scratch/files-$(basename "$deb")" tar_files="$scratch/files-$(basename "$tarball")"
     mkdir -p "$deb_files" "$tar_files"
     dpkg-deb --extract "$deb" "$deb_files"
     tar -C "$tar_files" -xzf "$tarball"
-    local top="$tar_files/grux-$version-linux-x86_64"
+    local top="$tar_files/grux-$version-linux-$machine"
     diff -r "$deb_files/usr/lib/vst3/GRUX.vst3" "$top/GRUX.vst3"
     diff -r "$deb_files/usr/lib/lv2/GRUX.lv2" "$top/GRUX.lv2"
     diff -r "$deb_files/usr/bin" "$top/bin"
@@ -378,11 +370,13 @@ chroot_ready() { # suite
 in_chroot() { grux_chroot_run "$dir" "$@"; }
 
 # Every library that the programs and plug-ins below a folder of the chroot
-# link is found there.
+# link is found there (for arm64, as its own loader lists them under QEMU).
 libraries_found() { # folder...
-    local missing
-    missing="$(in_chroot sh -c 'find "$@" -type f \( -perm -u+x -o -name "*.so" \) -exec ldd {} + 2>&1' sh "$@" |
-        grep 'not found' || true)"
+    local missing lister=ldd
+    [ ${#emulator[@]} -eq 0 ] || lister="${emulator[*]} /lib/ld-linux-aarch64.so.1 --list"
+    missing="$(in_chroot sh -c 'lister="$1"; shift
+        find "$@" -type f \( -perm -u+x -o -name "*.so" \) | while read -r file; do $lister "$file"; done 2>&1' \
+        sh "$lister" "$@" | grep 'not found' || true)"
     [ -z "$missing" ] || die "unresolved libraries: $missing"
 }
 
@@ -392,7 +386,7 @@ renders_as_reference() { # program reference-name [option...]
     local program="$1" name="$2"
     shift 2
     cp "$scratch/input.wav" "$dir/tmp/input.wav"
-    in_chroot "$program" render /tmp/input.wav "/tmp/$name.wav" "$@" >/dev/null
+    in_chroot "${emulator[@]}" "$program" render /tmp/input.wav "/tmp/$name.wav" "$@" >/dev/null
     cmp "$dir/tmp/$name.wav" "$references/$name.wav" || die "$program $* renders differently from this machine"
 }
 
@@ -406,11 +400,13 @@ save_user_preset() { # folder (inside the chroot)
 tarball_on_debian() { # suite
     dir="$scratch/$1"
     chroot_ready "$1"
-    local top="grux-$version-linux-x86_64" packages presets="/root/.vst3/presets/$preset_folder"
+    local top="grux-$version-linux-$machine" packages presets="/root/.vst3/presets/$preset_folder"
     tar -C "$dir/root" -xzf "$tarball"
     (cd "$dir/root" && find . -type f | LC_ALL=C sort) >"$scratch/$1-home-before.txt"
     # The Debian packages the install note names, and nothing else.
     packages="$(sed -n 's/^ *apt install //p' "$dir/root/$top/INSTALL.txt")"
+    # ...for arm64 in a multiarch system: the arm64 ones.
+    [ -z "$package_suffix" ] || packages="$(xargs -n 1 <<<"$packages" | sed "s/\$/$package_suffix/" | xargs)"
     [ -n "$packages" ] || die "the install note names no Debian packages"
     # shellcheck disable=SC2086 # one package a word
     grux_chroot_install "$dir" $packages >"$scratch/$1-apt.log" 2>&1 || die "$(tail -n 20 "$scratch/$1-apt.log")"
@@ -418,7 +414,7 @@ tarball_on_debian() { # suite
     libraries_found /root/.local/bin /root/.vst3 /root/.lv2
     # The LV2 in ~/.lv2 alone, found by its URI; the VST3 in ~/.vst3, found
     # with no plug-in named.
-    in_chroot /root/.local/bin/grux-host info --plugin "$uri" | grep -qx "Name: *$plugin_name" ||
+    in_chroot "${emulator[@]}" /root/.local/bin/grux-host info --plugin "$uri" | grep -qx "Name: *$plugin_name" ||
         die "grux-host info --plugin $uri does not find the LV2 in ~/.lv2"
     for i in "${!settings[@]}"; do
         renders_as_reference /root/.local/bin/grux-host "vst3-$i" ${settings[$i]}
@@ -445,14 +441,14 @@ tarball_on_debian() { # suite
 
 # The package as an older version had it: one more factory preset.
 older_deb() {
-    local tree="$scratch/older-deb"
-    [ ! -f "$scratch/older.deb" ] || return 0
+    local tree="$scratch/older-$(basename "$deb" .deb)" older="$scratch/older-$(basename "$deb")"
+    [ ! -f "$older" ] || return 0
     dpkg-deb -R "$deb" "$tree"
     sed -i 's/^Version: .*/Version: 0.9.0/' "$tree/DEBIAN/control"
     cp "$scratch/deb-files/usr/share/vst3/presets/$preset_folder/$(first_preset)" \
         "$tree/usr/share/vst3/presets/$preset_folder/Withdrawn Factory Preset.vstpreset"
     (cd "$tree" && find usr -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum) >"$tree/DEBIAN/md5sums"
-    dpkg-deb --root-owner-group -Zgzip -z1 --build "$tree" "$scratch/older.deb" >/dev/null
+    dpkg-deb --root-owner-group -Zgzip -z1 --build "$tree" "$older" >/dev/null
 }
 
 deb_on_debian() { # suite
@@ -460,7 +456,7 @@ deb_on_debian() { # suite
     chroot_ready "$1"
     local presets="/usr/share/vst3/presets/$preset_folder" package_files
     older_deb
-    grux_chroot_install "$dir" "$scratch/older.deb" >"$scratch/$1-apt.log" 2>&1 || die "$(tail -n 20 "$scratch/$1-apt.log")"
+    grux_chroot_install "$dir" "$scratch/older-$(basename "$deb")" >"$scratch/$1-apt.log" 2>&1 || die "$(tail -n 20 "$scratch/$1-apt.log")"
     save_user_preset "$presets"
     # The update, from Debian's own packages.
     grux_chroot_install "$dir" "$deb" >"$scratch/$1-apt.log" 2>&1 || die "$(tail -n 20 "$scratch/$1-apt.log")"
@@ -480,9 +476,9 @@ deb_on_debian() { # suite
     mkdir -p "$dir/root/other"
     cp -R "$dir/usr/lib/lv2/GRUX.lv2" "$dir/root/other/"
     sed -i "s/\"$plugin_name\"/\"OTHER COPY\"/" "$dir/root/other/GRUX.lv2/"*.ttl
-    in_chroot /usr/bin/grux-host info --plugin /root/other/GRUX.lv2 | grep -qx "Name: *OTHER COPY" ||
+    in_chroot "${emulator[@]}" /usr/bin/grux-host info --plugin /root/other/GRUX.lv2 | grep -qx "Name: *OTHER COPY" ||
         die "the installed LV2 shadows the bundle named by its path"
-    in_chroot /usr/bin/grux-host info --plugin "$uri" | grep -qx "Name: *$plugin_name" ||
+    in_chroot "${emulator[@]}" /usr/bin/grux-host info --plugin "$uri" | grep -qx "Name: *$plugin_name" ||
         die "the URI does not find the installed LV2"
     echo "a bundle's path wins over the installed copy; the URI finds the installed one"
 
@@ -679,6 +675,19 @@ check "purging the .deb leaves nothing" deb_purges
 check "the .tar.gz holds the .deb's files, the manual, an install note and install.sh" tarball_matches_deb
 check "the zip holds the Windows VST3" zip_holds_the_windows_vst3
 check "the .deb's grux-host renders the references here" make_references
+
+# The arm64 release: the same checks on its own files, and in a multiarch
+# Debian 12 system its programs run under QEMU.
+as_arm64() { # function [argument...]
+    deb="$arm_deb" tarball="$arm_tarball" machine=aarch64 tools=aarch64-linux-gnu- package_suffix=":arm64"
+    emulator=(qemu-aarch64-static)
+    "$@"
+}
+release_name[bookworm-arm64]="arm64 on Debian 12 (bookworm, multiarch)"
+check "arm64: lintian: no errors, warnings or hardening tags" as_arm64 lintian_clean
+check "arm64: every program and library of the .deb has Debian's hardening" as_arm64 deb_binaries_hardened
+check "arm64: the .tar.gz holds the .deb's files, the manual, an install note and install.sh" \
+    as_arm64 tarball_matches_deb
 for suite in "${suites[@]}"; do
     check "${release_name[$suite]}: the tarball with the packages its note names, install.sh, renders; the user's preset kept, a withdrawn one deleted" \
         tarball_on_debian "$suite"
@@ -686,6 +695,11 @@ for suite in "${suites[@]}"; do
         deb_on_debian "$suite"
     grux_chroot_remove "$scratch/$suite"
 done
+check "${release_name[bookworm-arm64]}: the arm64 tarball with the packages its note names, install.sh, renders as on amd64; the user's preset kept" \
+    as_arm64 tarball_on_debian bookworm-arm64
+check "${release_name[bookworm-arm64]}: the arm64 .deb from Debian's packages over an older one, renders as on amd64; the user's preset kept" \
+    as_arm64 deb_on_debian bookworm-arm64
+grux_chroot_remove "$scratch/bookworm-arm64"
 check "the installer carries version information and the icon like the module's" installer_version_information
 if [ -x "$wine_dir/wine64" ] && [ -f "$host_exe" ]; then
     check "Windows: an older version, the user's preset, then a silent update and a reinstall keep it; module, presets, the manual with a Start menu shortcut, uninstall key with its icon" \
@@ -698,5 +712,4 @@ else
     echo "FAIL  Windows checks: need Wine's 64-bit loader ($wine_dir/wine64) and $host_exe"
 fi
 
-echo "packages: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+check_summary packages
