@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <dlfcn.h>
@@ -309,19 +310,22 @@ private:
     std::array<int, lv2_ports::count (2)> connections {}; // per port: its cell or buffer, or -1
 };
 
+constexpr double rates[] = { 44100.0, 48000.0, 96000.0, 8000.0, 1234.5678, 192000.0, 0.0, -1.0, NAN, 1.0e12 };
+
 /** The instances for every plug-in and rate, kept from input to input as a
     host keeps its plug-ins from one session to the next: making one is slow
     (JUCE starts up for it). Each input starts with every port connected to
     its own buffer and the instance active. */
-Instance& instanceFor (uint8_t choice, int channels, double rate, bool forReloading)
+Instance& instanceFor (int channels, size_t rateIndex, bool forReloading)
 {
     // Never destroyed: libFuzzer ends with exit(), after which the plug-in's
     // own statics may already be gone.
-    static auto& instances = *new std::map<int, std::unique_ptr<Instance>>();
-    auto& kept = instances[choice * 2 + (forReloading ? 1 : 0)];
+    static auto& instances = *new std::map<std::tuple<int, size_t, bool>, std::unique_ptr<Instance>>();
+    auto& kept = instances[{ channels, rateIndex, forReloading }];
 
     if (kept == nullptr)
-        kept = std::make_unique<Instance> (*descriptorOf ((uint32_t)(channels == 1)), channels, rate);
+        kept = std::make_unique<Instance> (*descriptorOf ((uint32_t)(channels == 1)), channels,
+                                           rates[rateIndex]);
 
     if (kept->exists())
         kept->reset();
@@ -331,18 +335,17 @@ Instance& instanceFor (uint8_t choice, int channels, double rate, bool forReload
 
 /** A saved state is a portable, zero-terminated string, and restored into
     another instance it saves the same again. */
-void checkSavedState (uint8_t choice, int channels, double rate, const Saved& saved)
+void checkSavedState (int channels, size_t rateIndex, const Saved& saved)
 {
     check (saved.stored && saved.type == (*urids) (LV2_ATOM__String));
     check ((saved.flags & LV2_STATE_IS_PORTABLE) != 0 && (saved.flags & LV2_STATE_IS_POD) != 0);
     check (!saved.value.empty() && saved.value.back() == 0);
 
-    auto& other = instanceFor (choice, channels, rate, true);
+    auto& other = instanceFor (channels, rateIndex, true);
     check (other.restore ({ saved.value, saved.type, saved.flags }) == LV2_STATE_SUCCESS);
     check (other.save().value == saved.value);
 }
 
-constexpr double rates[] = { 44100.0, 48000.0, 96000.0, 8000.0, 1234.5678, 192000.0, 0.0, -1.0, NAN, 1.0e12 };
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -362,14 +365,20 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     Script script (data, size);
     const auto choice = script.byte();
     const auto channels = (choice & 1) != 0 ? 1 : 2;
-    const auto rate = rates[(choice >> 1) % std::size (rates)];
-    auto& plugin = instanceFor (choice, channels, rate, false);
+    const auto rateIndex = (size_t)(choice >> 1) % std::size (rates);
+    const auto rate = rates[rateIndex];
+    auto& plugin = instanceFor (channels, rateIndex, false);
 
     if (!plugin.exists())
     {
         check (!(rate > 0.0 && rate <= 1.0e7)); // refused only for a rate it cannot run at
         return 0;
     }
+
+    // Enough for every path through a run and the state, few enough to keep
+    // inputs quick (a restore or a save reads or writes the whole block).
+    uint32_t framesLeft = 4 * largestRun;
+    int stateCallsLeft = 8;
 
     for (int steps = 0; !script.finished() && steps < 256; ++steps)
     {
@@ -380,7 +389,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                 break;
             case 1:
             {
-                const auto frames = script.integer (2) % (largestRun + 1);
+                const auto frames = std::min (script.integer (2) % (largestRun + 1), framesLeft);
+                framesLeft -= frames;
                 plugin.run (frames, script, script.byte() % 3);
                 break;
             }
@@ -392,6 +402,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             }
             case 3:
             {
+                if (--stateCallsLeft < 0)
+                    break;
+
                 const uint32_t types[] = { (*urids) (LV2_ATOM__String), (*urids) (LV2_ATOM__Chunk),
                                            (*urids) (LV2_ATOM__Int), 0, 12345 };
                 Offered offered;
@@ -403,7 +416,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                 break;
             }
             case 4:
-                checkSavedState (choice, channels, rate, plugin.save());
+                if (--stateCallsLeft >= 0)
+                    checkSavedState (channels, rateIndex, plugin.save());
                 break;
             case 5:
                 plugin.setActive (false);
@@ -414,6 +428,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         }
     }
 
-    checkSavedState (choice, channels, rate, plugin.save());
+    checkSavedState (channels, rateIndex, plugin.save());
     return 0;
 }

@@ -84,16 +84,29 @@ Chunk wavFormat (uint16_t bits = 16, uint16_t channels = 2, uint32_t bytesPerSec
     return { "fmt ", payload };
 }
 
+/** WAVE_FORMAT_EXTENSIBLE: 16-bit stereo PCM with the given speaker mask. */
+Chunk extensibleWavFormat (uint32_t channelMask)
+{
+    auto format = wavFormat();
+    format.payload[0] = 0xfe, format.payload[1] = 0xff;
+    put (format.payload, 22, 2, false); // the extension's size
+    put (format.payload, 16, 2, false); // valid bits
+    put (format.payload, channelMask, 4, false);
+    for (const auto byte : { 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71 }) // PCM
+        format.payload.push_back ((uint8_t)byte);
+    return format;
+}
+
 Chunk wavData (std::optional<uint32_t> claimedSize = {})
 {
     return { "data", pcm16 (false), claimedSize };
 }
 
-Chunk aiffCommon()
+Chunk aiffCommon (uint32_t claimedFrames = frames)
 {
     Bytes payload;
     put (payload, 2, 2, true);
-    put (payload, frames, 4, true);
+    put (payload, claimedFrames, 4, true);
     put (payload, 16, 2, true);
     for (const auto byte : { 0x40, 0x0e, 0xbb, 0x80, 0, 0, 0, 0, 0, 0 }) // 48000 as an 80-bit float
         payload.push_back ((uint8_t)byte);
@@ -220,6 +233,8 @@ TEST (AudioFiles, WavAndAiffFilesReadTheirSamplesWhateverElseTheyHold)
         { "a tag after the RIFF",
           wav ({ wavFormat(), wavData() }) + text ("TAG and more that is not a chunk") },
         { "an RF64 file", rf64 ({ ds64 (frames * 4), wavFormat(), wavData (0xffffffff) }) },
+        { "a WAV file whose channel mask names fewer channels than it has",
+          wav ({ extensibleWavFormat (0x4), wavData() }) },
         { "an AIFF file", aiff ({ aiffCommon(), { "COMT", notUtf8 }, aiffSound() }) },
         { "an AIFF file whose sound data starts at an offset",
           aiff ({ aiffCommon(), { "SSND", Bytes { 0, 0, 0, 4, 0, 0, 0, 0, 9, 9, 9, 9 } + pcm16 (true) } }) },
@@ -266,10 +281,25 @@ TEST (AudioFiles, DamagedFilesAreRefusedSayingWhatIsWrong)
           aiff ({ aiffCommon(), aiffSound (0, 1 << 20) }), "its 'SSND' chunk claims 1048576 bytes" },
         { "an AIFF sound chunk whose samples start outside it",
           aiff ({ aiffCommon(), aiffSound (4096) }, "AIFC"), "its 'SSND' chunk's samples start outside it" },
-        { "a format claiming more samples than its audio chunk holds",
-          wav ({ wavFormat (65, 200, 48000), wavData() }), "more than the file holds" },
+        { "found by fuzzing: an AIFF file claiming frames its sound chunk does not hold",
+          fileFromTestData ("damaged-audio/aiff-claiming-frames-it-does-not-hold.aiff"),
+          "samples per channel, more than the file holds" },
+        { "an AIFF file whose format chunk, after the sound, claims a billion frames",
+          aiff ({ aiffSound(), aiffCommon (1000000000) }),
+          "it claims 1000000000 samples per channel, more than the file holds" },
+        { "a format of 65-bit samples", wav ({ wavFormat (65, 200, 48000), wavData() }),
+          "grux-host reads those of 8, 16, 24 or 32" },
         { "a FLAC file claiming 2^31 - 1 samples", flacClaiming (0x7fffffff),
           "it claims 2147483647 samples per channel, more than the file holds" },
+        // JUCE's readers never finished reading a frame larger than their buffer.
+        { "found by fuzzing: an AIFF-C file of samples of 39184 bits",
+          fileFromTestData ("damaged-audio/frames-of-39184-bit-samples.aifc"),
+          "bits, and grux-host reads those of 8, 16, 24 or 32" },
+        { "found by fuzzing: an AIFF-C file of samples of 0 bits (JUCE's reader divided by zero)",
+          fileFromTestData ("damaged-audio/aifc-0-bit-samples.aifc"), "it has samples of 0 bits" },
+        { "a WAV file of 2000 channels",
+          wav ({ wavFormat (32, 2000, 48000 * 8000), { "data", Bytes (8000 * 4, 0) } }),
+          "it has 2000 channels, more than the 256 grux-host reads" },
     };
 
     for (const auto& c : cases)
@@ -284,7 +314,7 @@ TEST (AudioFiles, DamagedFilesAreRefusedSayingWhatIsWrong)
         catch (const HostError& e)
         {
             const std::string message = e.what();
-            EXPECT_NE (message.find ("cannot read 'test file': it is damaged"), std::string::npos) << message;
+            EXPECT_NE (message.find ("cannot read 'test file': it "), std::string::npos) << message;
             EXPECT_NE (message.find (c.message), std::string::npos) << message;
         }
     }

@@ -281,6 +281,16 @@ void DirectVst3Plugin::setValue (size_t index, double normalised)
     controller->setParamNormalized (info.id, normalised);
 }
 
+void DirectVst3Plugin::setDistinctValues()
+{
+    const auto count = values().size();
+
+    for (size_t i = 0; i < count; ++i)
+        setValue (i, (double)((i * 7 + 3) % 10) / 10.0);
+
+    setControllerComponentState ({});
+}
+
 std::optional<size_t> DirectVst3Plugin::bypassIndex()
 {
     for (int32 i = 0; i < controller->getParameterCount(); ++i)

@@ -71,6 +71,11 @@ public:
     std::vector<double> values();
     void setValue (size_t index, double normalised);
 
+    /** Values unlike the defaults and unlike each other, set as a host sets
+        them; then the controller shows them as the plug-in holds them (a
+        choice on one of its steps). */
+    void setDistinctValues();
+
     /** The host's bypass, a parameter the VST3 wrapper adds. */
     std::optional<size_t> bypassIndex();
 

@@ -9,6 +9,7 @@
 // of its own).
 
 #include "AudioFiles.h"
+#include "ComponentStates.h"
 #include "ProgramRun.h"
 #include "TestSignals.h"
 #include "WindowsModuleFile.h"
@@ -298,4 +299,33 @@ TEST_F (WindowsBuild, EditorSnapshotUnderWineMatchesTheLinuxSnapshot)
     // font would move several percent.
     EXPECT_LT (differing / pixels, 0.005);
     EXPECT_LT (total / pixels, 0.5);
+}
+
+TEST_F (WindowsBuild, DamagedComponentStatesChangeNoValueInTheWindowsModule)
+{
+    // The same damaged states as the Linux module's test of its state calls,
+    // and one good state, which must load.
+    const auto damaged = damagedComponentStates (juce::File (GRUX_TEST_DATA));
+    juce::StringArray arguments { windowsPath (windowsBundle()) };
+
+    const auto write = [&] (const juce::String& name, const Bytes& bytes)
+    {
+        file (name).replaceWithData (bytes.data(), bytes.size());
+        arguments.add (windowsPath (file (name)));
+    };
+
+    for (size_t i = 0; i < damaged.size(); ++i)
+        write ("damaged-" + juce::String ((int)i) + ".state", damaged[i].bytes);
+
+    write ("good.state", stateBlock ("44.0"));
+
+    const auto probe = runWindows ("tests/win64/probe/grux-vst3-state-probe.exe", arguments);
+    ASSERT_EQ (probe.exitCode, 0) << probe.output;
+
+    for (size_t i = 0; i < damaged.size(); ++i)
+        EXPECT_TRUE (probe.output.contains ("damaged-" + juce::String ((int)i) + ".state unchanged"))
+            << damaged[i].what << "\n"
+            << probe.output;
+
+    EXPECT_TRUE (probe.output.contains ("good.state changed")) << probe.output;
 }

@@ -2,8 +2,9 @@
 # The Windows check: cross-builds the Windows VST3 and the Windows builds of
 # grux-host and grux-snapshot (scripts/build-windows.sh), then runs
 # grux_windows_tests from the Linux build in LINUX_BUILD: the module's
-# exports and version resource, and renders and an editor snapshot under
-# Wine compared with the Linux build's.
+# exports and version resource, renders and an editor snapshot under Wine
+# compared with the Linux build's, and damaged component states given to
+# the Windows module's state calls under Wine.
 #
 #   tests/win64/run-windows-check.sh LINUX_BUILD
 #
@@ -25,7 +26,7 @@ if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || [ ! -x "$wine" ]; the
     exit 77
 fi
 
-GRUX_WINDOWS_BUILD_DIR="$windows_build" "$root/scripts/build-windows.sh" grux-host grux-snapshot
+GRUX_WINDOWS_BUILD_DIR="$windows_build" "$root/scripts/build-windows.sh" grux-host grux-snapshot grux-vst3-state-probe
 
 # Wine in a prefix of the check's own, made once and kept in the build
 # folder. No Mono or Gecko prompts, no debug chatter.

@@ -23,7 +23,7 @@ struct Selection
 {
     juce::MemoryBlock header;
     std::vector<juce::Range<juce::int64>> ranges;
-    juce::int64 audioBytes = 0; // the bytes the audio chunks hold
+    juce::int64 audioBytes = 0; // what the audio chunks hold
 };
 
 struct Walk

@@ -11,15 +11,24 @@ namespace
 // than this many bytes (header, one constant subframe, checksum).
 constexpr juce::int64 flacLargestFrame = 65535, flacSmallestFrameBytes = 10;
 
+constexpr unsigned int largestChannelCount = 256;
+
+bool isReadableSampleSize (unsigned int bits)
+{
+    return bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
 /** Whether the samples a reader claims could be in the file at all: a WAV or
-    AIFF file holds at least a byte per sample in its audio chunk, a FLAC file
-    no more than its frames can. A damaged claim would otherwise become
-    silence to render, or an allocation of gigabytes. */
+    AIFF file's in its audio chunks (an AIFF reader takes the count its
+    format chunk states), a FLAC file's in no more frames than its bytes
+    could make. A damaged claim would otherwise become silence to render, or
+    an allocation of gigabytes. Only for sample sizes that grux-host reads. */
 bool claimFits (const juce::AudioFormatReader& reader,
                 const std::optional<audio_file_chunks::Selection>& chunks, juce::int64 fileSize)
 {
     if (chunks.has_value())
-        return reader.lengthInSamples <= chunks->audioBytes / (juce::int64)reader.numChannels;
+        return reader.lengthInSamples <=
+               chunks->audioBytes / (juce::int64) (reader.numChannels * reader.bitsPerSample / 8);
 
     return reader.lengthInSamples <= flacLargestFrame * (fileSize / flacSmallestFrameBytes + 1);
 }
@@ -63,6 +72,17 @@ AudioFileData readAudio (std::unique_ptr<juce::InputStream> stream, const juce::
 
     if (reader->lengthInSamples > std::numeric_limits<int>::max() || reader->numChannels == 0)
         throw cannotRead ("unsupported length or channel count");
+
+    // JUCE's WAV and AIFF readers never finish a read when a frame is larger
+    // than the buffer they read through (so did grux-host, found by fuzzing),
+    // and they copy no other sample sizes than these.
+    if (reader->numChannels > largestChannelCount)
+        throw cannotRead ("it has " + juce::String (reader->numChannels) + " channels, more than the " +
+                          juce::String (largestChannelCount) + " grux-host reads");
+
+    if (chunks.selection.has_value() && !isReadableSampleSize (reader->bitsPerSample))
+        throw cannotRead ("it has samples of " + juce::String (reader->bitsPerSample) +
+                          " bits, and grux-host reads those of 8, 16, 24 or 32");
 
     // Nothing to process: a bench would never get through it, a render would
     // write nothing.
