@@ -78,6 +78,8 @@ struct Avx2Isa
         return _mm256_blendv_ps (ifFalse, ifTrue, _mm256_castsi256_ps (mask));
     }
     static bool all (I mask) noexcept { return _mm256_movemask_ps (_mm256_castsi256_ps (mask)) == 0xff; }
+    static F keep (I mask, F x) noexcept { return _mm256_and_ps (_mm256_castsi256_ps (mask), x); }
+    static F clear (I mask, F x) noexcept { return _mm256_andnot_ps (_mm256_castsi256_ps (mask), x); }
 
     /** Rows become columns: afterwards rows[j] holds lane j of each. */
     static void transpose (F (&rows)[8]) noexcept

@@ -245,7 +245,7 @@ GRUX_ALWAYS_INLINE void computeTargets (const GainComputers& computers, int b, i
             return pastHard;
 
         const F aboveKnee = Isa::select (Isa::greaterOrEqual (past, halfKnee), past, curve);
-        const F soft = Isa::select (Isa::greaterOrEqual (Isa::sub (zero, halfKnee), past), zero, aboveKnee);
+        const F soft = Isa::clear (Isa::greaterOrEqual (Isa::sub (zero, halfKnee), past), aboveKnee);
 
         if constexpr (knees == Knees::soft)
             return soft;

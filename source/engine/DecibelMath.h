@@ -130,16 +130,13 @@ struct GainFromDecibels
     GRUX_ALWAYS_INLINE void begin (F decibels) noexcept
     {
         audible = Isa::greater (decibels, Isa::fill (silenceDecibels));
-        const auto safe = Isa::select (audible, decibels, Isa::fill (0.0f));
+        const auto safe = Isa::keep (audible, decibels);
         power.begin (Isa::mul (Isa::widen (Isa::mul (safe, Isa::fill (0.05f))), Isa::fill (log2Of10)));
     }
 
     GRUX_ALWAYS_INLINE void step (int i) noexcept { power.step (i); }
 
-    GRUX_ALWAYS_INLINE F finish() const noexcept
-    {
-        return Isa::select (audible, Isa::narrow (power.finish()), Isa::fill (0.0f));
-    }
+    GRUX_ALWAYS_INLINE F finish() const noexcept { return Isa::keep (audible, Isa::narrow (power.finish())); }
 };
 
 /** Takes the polynomial steps of two sets of computations side by side: the

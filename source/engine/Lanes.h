@@ -177,6 +177,17 @@ struct PlainIsa
             r.v[k] = mask.v[k] != 0 ? ifTrue.v[k] : ifFalse.v[k];
         return r;
     }
+    /** `x` where the mask is set, +0 elsewhere (a `select` with zero). */
+    static F keep (I mask, F x) noexcept { return fromBits (bitAnd (mask, bits (x))); }
+    /** +0 where the mask is set, `x` elsewhere. */
+    static F clear (I mask, F x) noexcept
+    {
+        I r;
+        for (int k = 0; k < 4; ++k)
+            r.v[k] = ~mask.v[k] & bits (x).v[k];
+        return fromBits (r);
+    }
+
     /** True when the mask is set in every lane. */
     static bool all (I mask) noexcept
     {
@@ -302,6 +313,8 @@ struct Sse2Isa
         return _mm_or_ps (_mm_and_ps (m, ifTrue), _mm_andnot_ps (m, ifFalse));
     }
     static bool all (I mask) noexcept { return _mm_movemask_ps (_mm_castsi128_ps (mask)) == 0xf; }
+    static F keep (I mask, F x) noexcept { return _mm_and_ps (_mm_castsi128_ps (mask), x); }
+    static F clear (I mask, F x) noexcept { return _mm_andnot_ps (_mm_castsi128_ps (mask), x); }
 
     static I bits (F a) noexcept { return _mm_castps_si128 (a); }
     static F fromBits (I a) noexcept { return _mm_castsi128_ps (a); }
@@ -378,6 +391,14 @@ struct NeonIsa
         return vbslq_f32 (vreinterpretq_u32_s32 (mask), ifTrue, ifFalse);
     }
     static bool all (I mask) noexcept { return vminvq_u32 (vreinterpretq_u32_s32 (mask)) != 0; }
+    static F keep (I mask, F x) noexcept
+    {
+        return vreinterpretq_f32_s32 (vandq_s32 (mask, vreinterpretq_s32_f32 (x)));
+    }
+    static F clear (I mask, F x) noexcept
+    {
+        return vreinterpretq_f32_s32 (vbicq_s32 (vreinterpretq_s32_f32 (x), mask));
+    }
 
     static I bits (F a) noexcept { return vreinterpretq_s32_f32 (a); }
     static F fromBits (I a) noexcept { return vreinterpretq_f32_s32 (a); }

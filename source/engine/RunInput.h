@@ -20,8 +20,7 @@ GRUX_ALWAYS_INLINE typename Isa::F safe (typename Isa::F x) noexcept
 {
     const auto magnitude = Isa::fromBits (Isa::bitAnd (Isa::bits (x), Isa::fill ((int32_t)0x7fffffff)));
     const auto finite = Isa::greaterOrEqual (Isa::fill (std::numeric_limits<float>::max()), magnitude);
-    return Isa::min (Isa::max (Isa::select (finite, x, Isa::fill (0.0f)), Isa::fill (-maxMagnitude)),
-                     Isa::fill (maxMagnitude));
+    return Isa::min (Isa::max (Isa::keep (finite, x), Isa::fill (-maxMagnitude)), Isa::fill (maxMagnitude));
 }
 
 /** `length` samples of `input`, made safe, into both `first` and `second`. */
