@@ -18,11 +18,29 @@ grux_install_dependencies
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release ${GRUX_CMAKE_ARGS:-} > /dev/null
 cmake --build "$build" --target grux_engine_bench grux_editor_bench grux-host Grux_VST3 Grux_LV2
 
+# The engine alone, pinned to one core (the last, or GRUX_BENCH_CORE) so that
+# the scheduler does not move it between cores, five repetitions, medians.
+core="${GRUX_BENCH_CORE:-$(($(nproc) - 1))}"
+pin=()
+if command -v taskset >/dev/null; then
+    pin=(taskset -c "$core")
+fi
 echo "== Engine alone (stereo, $rate Hz, blocks of $block; realtime = seconds of audio per CPU second;"
-echo "   /0 plain C++, /1 four lanes, /2 AVX2; crossoverAlone = the two low-passes on their own)"
-"$build/bench/grux_engine_bench" \
-    --benchmark_filter='(defaultSettings|automatedCrossover)Bench/2/512/[0-9-]*/48000|crossoverAlone' 2>/dev/null |
-    grep -E 'Bench'
+echo "   /0 plain C++, /1 four lanes, /2 AVX2; crossoverAlone = the two low-passes on their own;"
+echo "   ${pin[*]:-unpinned}, medians of 5)"
+engine="$("${pin[@]}" "$build/bench/grux_engine_bench" \
+    --benchmark_filter='(defaultSettings|automatedCrossover)Bench/2/512/[0-9-]*/48000|crossoverAlone' \
+    --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null | grep -E 'Bench.*_median')"
+echo "$engine"
+# The ratios that say how close the engine runs to its crossover's speed, and
+# what an automated crossover costs, from the figures above.
+awk '{ for (i = 1; i <= NF; ++i) if ($i ~ /^realtime=/) { v = substr ($i, 10); sub (/\/s$/, "", v);
+       if (v ~ /k$/) { sub (/k$/, "", v); v *= 1000 }; r[$1] = v } }
+     END { for (p = 0; p <= 2; ++p) {
+         e = r["defaultSettingsBench/2/512/" p "/48000_median"]; x = r["crossoverAloneBench/" p "_median"];
+         a = r["automatedCrossoverBench/2/512/" p "/48000_median"];
+         if (e > 0 && x > 0 && a > 0)
+             printf "path %d: engine at %.3f of crossoverAlone; an automated crossover costs %.2f times the steady settings\n", p, e / x, e / a } }' <<< "$engine"
 
 # Ordinary multiband compressors from Debian, measured next to ours in the
 # same run: each is an LV2 URI and the settings that switch all its bands on.
