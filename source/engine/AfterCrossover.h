@@ -97,7 +97,9 @@ namespace detail
     }
 
     /** Since low + mid + high == dry, this blends the delayed dry signal
-        (amount 0) with the processed bands (amount 1). */
+        (amount 0) with the processed bands (amount 1). Each band's part is
+        (amount x band) x (gain - 1), and the parts are added to the dry
+        signal in this order: the low band's first. */
     template <typename Isa>
     GRUX_ALWAYS_INLINE void blend (Run& run, int c, int k, int length) noexcept
     {

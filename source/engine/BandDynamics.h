@@ -377,8 +377,10 @@ GRUX_ALWAYS_INLINE void storeTargets (Run& run, int k, const typename Isa::F (&l
 }
 
 /** Each band's gain change in dB at `Isa::width` samples: the cut scaled by
-    the down amount plus the boost scaled by the up amount, formed as the
-    boost's part minus the negated cut's. */
+    the down amount plus the boost scaled by the up amount. Formed as the
+    boost's part minus the negated cut's, it has the same bits: negating a
+    factor negates the rounded product, and a - (-b) is a + b, in either
+    order. */
 template <typename Isa>
 GRUX_ALWAYS_INLINE void loadChanges (const Run& run, int k, typename Isa::F (&changes)[numBands]) noexcept
 {

@@ -46,6 +46,8 @@ GRUX_ALWAYS_INLINE void addTaps (const float* history, const Taps& taps, int fro
         const float* newer = history + 2 * lowPassCentreTap - m; // d(m)
         const float* older = history + m;                        // d(512 - m)
 
+        // The pair first, then its product with the tap, then the sum, each
+        // rounded to single precision on its own.
         for (std::size_t g = 0; g < groups; ++g)
         {
             const F pair = Isa::add (Isa::load (newer + g * width), Isa::load (older + g * width));

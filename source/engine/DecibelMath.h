@@ -48,6 +48,8 @@ struct PowerOfTwo
         p = Isa::fill (coefficients[0]);
     }
 
+    // A product rounded, then a sum rounded: never fused, so that every
+    // build and every path rounds alike.
     GRUX_ALWAYS_INLINE void step (int i) noexcept
     {
         p = Isa::add (Isa::mul (p, x), Isa::fill (coefficients[i + 1]));

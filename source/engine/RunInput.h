@@ -15,6 +15,9 @@ namespace run_input
     that no gain the engine can apply overflows a float. */
 inline constexpr float maxMagnitude = 1.0e15f;
 
+/** Not a number and infinite (a magnitude beyond the largest float) become
+    0; the limits are those of a clamp, whose bits they give for every finite
+    value, the sign of a zero and subnormals included. */
 template <typename Isa>
 GRUX_ALWAYS_INLINE typename Isa::F safe (typename Isa::F x) noexcept
 {
