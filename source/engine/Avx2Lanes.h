@@ -37,6 +37,10 @@ struct Avx2QuadIsa
     {
         return _mm_blendv_ps (ifFalse, ifTrue, _mm_castsi128_ps (mask));
     }
+    static F selectBySign (F by, F ifNegative, F otherwise) noexcept
+    {
+        return _mm_blendv_ps (otherwise, ifNegative, by);
+    }
 };
 
 struct Avx2Isa;
@@ -78,6 +82,10 @@ struct Avx2Isa
         return _mm256_blendv_ps (ifFalse, ifTrue, _mm256_castsi256_ps (mask));
     }
     static bool all (I mask) noexcept { return _mm256_movemask_ps (_mm256_castsi256_ps (mask)) == 0xff; }
+    static F selectBySign (F by, F ifNegative, F otherwise) noexcept
+    {
+        return _mm256_blendv_ps (otherwise, ifNegative, by);
+    }
     static F keep (I mask, F x) noexcept { return _mm256_and_ps (_mm256_castsi256_ps (mask), x); }
     static F clear (I mask, F x) noexcept { return _mm256_andnot_ps (_mm256_castsi256_ps (mask), x); }
 

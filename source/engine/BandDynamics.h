@@ -265,9 +265,15 @@ GRUX_ALWAYS_INLINE void computeTargets (const GainComputers& computers, int b, i
 
 /** The three recursions, one sample at a time with the bands side by side:
     the level detector (four lanes) and the two gain smoothers (eight: the
-    boost, then the negated cut). Each is a one-pole step towards its input
-    with one coefficient when the input lies above the value and another
-    otherwise. */
+    boost, then the negated cut). Each is a one-pole step towards its input,
+    (value - input) x coefficient + input, with one coefficient when the input
+    lies above the value and another otherwise.
+
+    The difference's sign makes that choice, with the same result as a
+    comparison: where the difference is not zero it is negative exactly when
+    the input lies above, and where it is zero (of either sign) both
+    coefficients give the same product, a zero of that sign. Values and
+    inputs are never NaN. */
 template <typename Isa>
 struct Recursions
 {
@@ -309,8 +315,9 @@ struct Recursions
     GRUX_ALWAYS_INLINE void detect (Run& run, int k) noexcept
     {
         const auto peak = Q::load (run.peakRows[k]);
-        const auto coefficient = Q::select (Q::greater (peak, envelope), detectorAttack, detectorRelease);
-        envelope = Q::add (Q::mul (Q::sub (envelope, peak), coefficient), peak);
+        const auto difference = Q::sub (envelope, peak);
+        const auto coefficient = Q::selectBySign (difference, detectorAttack, detectorRelease);
+        envelope = Q::add (Q::mul (difference, coefficient), peak);
         Q::store (run.envelopeRows[k], envelope);
     }
 
@@ -319,9 +326,10 @@ struct Recursions
     {
         const auto& computers = run.computers;
         const auto target = O::load (run.targetRows[k]);
-        const auto coefficient = O::select (O::greater (target, smoothed), O::load (computers.attackRows[k]),
-                                            O::load (computers.releaseRows[k]));
-        smoothed = O::add (O::mul (O::sub (smoothed, target), coefficient), target);
+        const auto difference = O::sub (smoothed, target);
+        const auto coefficient = O::selectBySign (difference, O::load (computers.attackRows[k]),
+                                                  O::load (computers.releaseRows[k]));
+        smoothed = O::add (O::mul (difference, coefficient), target);
         O::store (run.smoothedRows[k], smoothed);
     }
 

@@ -68,6 +68,11 @@ struct TwoQuads
         return { Q::select (mask.low, ifTrue.low, ifFalse.low),
                  Q::select (mask.high, ifTrue.high, ifFalse.high) };
     }
+    static F selectBySign (F by, F ifNegative, F otherwise) noexcept
+    {
+        return { Q::selectBySign (by.low, ifNegative.low, otherwise.low),
+                 Q::selectBySign (by.high, ifNegative.high, otherwise.high) };
+    }
 };
 
 //==============================================================================
@@ -177,6 +182,15 @@ struct PlainIsa
             r.v[k] = mask.v[k] != 0 ? ifTrue.v[k] : ifFalse.v[k];
         return r;
     }
+    /** `ifNegative` where the sign bit of `by` is set, `otherwise` elsewhere. */
+    static F selectBySign (F by, F ifNegative, F otherwise) noexcept
+    {
+        F r;
+        for (int k = 0; k < 4; ++k)
+            r.v[k] = bits (by).v[k] < 0 ? ifNegative.v[k] : otherwise.v[k];
+        return r;
+    }
+
     /** `x` where the mask is set, +0 elsewhere (a `select` with zero). */
     static F keep (I mask, F x) noexcept { return fromBits (bitAnd (mask, bits (x))); }
     /** +0 where the mask is set, `x` elsewhere. */
@@ -313,6 +327,10 @@ struct Sse2Isa
         return _mm_or_ps (_mm_and_ps (m, ifTrue), _mm_andnot_ps (m, ifFalse));
     }
     static bool all (I mask) noexcept { return _mm_movemask_ps (_mm_castsi128_ps (mask)) == 0xf; }
+    static F selectBySign (F by, F ifNegative, F otherwise) noexcept
+    {
+        return select (_mm_srai_epi32 (_mm_castps_si128 (by), 31), ifNegative, otherwise);
+    }
     static F keep (I mask, F x) noexcept { return _mm_and_ps (_mm_castsi128_ps (mask), x); }
     static F clear (I mask, F x) noexcept { return _mm_andnot_ps (_mm_castsi128_ps (mask), x); }
 
@@ -391,6 +409,10 @@ struct NeonIsa
         return vbslq_f32 (vreinterpretq_u32_s32 (mask), ifTrue, ifFalse);
     }
     static bool all (I mask) noexcept { return vminvq_u32 (vreinterpretq_u32_s32 (mask)) != 0; }
+    static F selectBySign (F by, F ifNegative, F otherwise) noexcept
+    {
+        return select (vshrq_n_s32 (vreinterpretq_s32_f32 (by), 31), ifNegative, otherwise);
+    }
     static F keep (I mask, F x) noexcept
     {
         return vreinterpretq_f32_s32 (vandq_s32 (mask, vreinterpretq_s32_f32 (x)));
