@@ -100,7 +100,7 @@ void crossoverAloneBench (benchmark::State& state)
     {
         for (int channel = 0; channel < 2; ++channel)
             kernels.shared (noise.getReadPointer (0), low.data(), high.data(), output.lowPassLow,
-                            output.lowPassHigh);
+                            output.lowPassHigh, maxRunLength);
         benchmark::DoNotOptimize (output.lowPassLow);
     }
 

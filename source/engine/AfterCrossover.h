@@ -12,7 +12,7 @@
 
 namespace after_crossover
 {
-inline constexpr int maxChannels = 2;
+inline constexpr int maxChannels = maxRunChannels;
 
 /** A run's inputs and output. */
 struct Run
@@ -22,6 +22,12 @@ struct Run
     alignas (32) float amount[maxRunLength] {};             // each sample's `amount`
     band_dynamics::Run dynamics;
     alignas (32) float blended[maxChannels][maxRunLength] {}; // out, before the bitcrusher
+
+    // Where nothing in the run is crushed: each sample's output gain, and
+    // where the blend times that gain goes (a run's length of each channel)
+    // instead of `blended`.
+    const float* outputGain = nullptr;
+    float* output[maxChannels] {};
 };
 
 namespace detail
@@ -51,16 +57,15 @@ namespace detail
         }
     };
 
-    /** Each band's larger magnitude over the channels. */
+    /** Each band's larger magnitude over the channels, as the detector's rows. */
     template <typename Isa>
     GRUX_ALWAYS_INLINE void findPeaks (Run& run, int numChannels, int k) noexcept
     {
-        auto& peaks = run.dynamics.peaks;
+        float* rows = run.dynamics.peakRows[k];
 
         if (numChannels == 0)
         {
-            for (int b = 0; b < band_dynamics::numBands; ++b)
-                Isa::store (peaks[b] + k, Isa::fill (0.0f));
+            band_dynamics::storeRows<Isa> (Isa::fill (0.0f), Isa::fill (0.0f), Isa::fill (0.0f), rows);
 
             return;
         }
@@ -77,15 +82,24 @@ namespace detail
             high = Isa::max (magnitude<Isa> (second.high), high);
         }
 
-        Isa::store (peaks[0] + k, low);
-        Isa::store (peaks[1] + k, mid);
-        Isa::store (peaks[2] + k, high);
+        band_dynamics::storeRows<Isa> (low, mid, high, rows);
+    }
+
+    /** The first `count` lanes of a vector (fewer than all). */
+    template <typename Isa>
+    GRUX_ALWAYS_INLINE void storePart (float* p, typename Isa::F x, int count) noexcept
+    {
+        alignas (32) float lanes[Isa::width];
+        Isa::store (lanes, x);
+
+        for (int i = 0; i < count; ++i)
+            p[i] = lanes[i];
     }
 
     /** Since low + mid + high == dry, this blends the delayed dry signal
         (amount 0) with the processed bands (amount 1). */
     template <typename Isa>
-    GRUX_ALWAYS_INLINE void blend (Run& run, int c, int k) noexcept
+    GRUX_ALWAYS_INLINE void blend (Run& run, int c, int k, int length) noexcept
     {
         const Bands<Isa> bands (run, c, k);
         const auto& gains = run.dynamics.gains;
@@ -97,11 +111,18 @@ namespace detail
         auto y = Isa::add (weighted (bands.low, gains[0]), bands.dry);
         y = Isa::add (y, weighted (bands.mid, gains[1]));
         y = Isa::add (y, weighted (bands.high, gains[2]));
-        Isa::store (run.blended[c] + k, y);
+
+        if (run.outputGain == nullptr)
+            Isa::store (run.blended[c] + k, y);
+        else if (k + Isa::width <= length)
+            Isa::store (run.output[c] + k, Isa::mul (y, Isa::load (run.outputGain + k)));
+        else
+            storePart<Isa> (run.output[c] + k, Isa::mul (y, Isa::load (run.outputGain + k)), length - k);
     }
 } // namespace detail
 
-/** Advances the band dynamics through a run and blends each channel's bands. */
+/** Advances the band dynamics through a run and blends each channel's bands:
+    into `blended`, or, with an output gain, times that gain into `output`. */
 template <typename Isa>
 void process (band_dynamics::State& state, const band_dynamics::Smoothing& smoothing, Run& run,
               int numChannels, int length) noexcept
@@ -116,7 +137,7 @@ void process (band_dynamics::State& state, const band_dynamics::Smoothing& smoot
 
     for (int c = 0; c < numChannels; ++c)
         for (int k = 0; k < end; k += width)
-            detail::blend<Isa> (run, c, k);
+            detail::blend<Isa> (run, c, k, length);
 }
 
 using Function = void (*) (band_dynamics::State&, const band_dynamics::Smoothing&, Run&, int numChannels,

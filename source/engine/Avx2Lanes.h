@@ -79,6 +79,31 @@ struct Avx2Isa
     }
     static bool all (I mask) noexcept { return _mm256_movemask_ps (_mm256_castsi256_ps (mask)) == 0xff; }
 
+    /** Rows become columns: afterwards rows[j] holds lane j of each. */
+    static void transpose (F (&rows)[8]) noexcept
+    {
+        F pairs[8], quads[8];
+
+        for (int i = 0; i < 8; i += 2)
+        {
+            pairs[i] = _mm256_unpacklo_ps (rows[i], rows[i + 1]);
+            pairs[i + 1] = _mm256_unpackhi_ps (rows[i], rows[i + 1]);
+        }
+
+        for (int i = 0; i < 8; i += 4)
+            for (int j = 0; j < 2; ++j)
+            {
+                quads[i + 2 * j] = _mm256_shuffle_ps (pairs[i + j], pairs[i + j + 2], 0x44);
+                quads[i + 2 * j + 1] = _mm256_shuffle_ps (pairs[i + j], pairs[i + j + 2], 0xee);
+            }
+
+        for (int j = 0; j < 4; ++j)
+        {
+            rows[j] = _mm256_permute2f128_ps (quads[j], quads[j + 4], 0x20);
+            rows[j + 4] = _mm256_permute2f128_ps (quads[j], quads[j + 4], 0x31);
+        }
+    }
+
     static I bits (F a) noexcept { return _mm256_castps_si256 (a); }
     static F fromBits (I a) noexcept { return _mm256_castsi256_ps (a); }
     static I fill (int32_t x) noexcept { return _mm256_set1_epi32 (x); }

@@ -22,6 +22,7 @@
 #include "RunLength.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace band_dynamics
 {
@@ -80,10 +81,10 @@ struct GainComputers
     alignas (32) float attackRows[maxRunLength][2 * rowLanes] {};
     alignas (32) float releaseRows[maxRunLength][2 * rowLanes] {};
 
-    /** Samples `from` to the end of a run use `computer`. */
-    void setFrom (int from, const GainComputer& computer) noexcept
+    /** Samples `from` to `to` (not included) use `computer`. */
+    void set (int from, int to, const GainComputer& computer) noexcept
     {
-        for (int k = from; k < maxRunLength; ++k)
+        for (int k = from; k < to; ++k)
         {
             kneeDb[k] = computer.kneeDb;
             upRatioTerm[k] = computer.upRatioTerm;
@@ -99,6 +100,9 @@ struct GainComputers
             }
         }
     }
+
+    /** Samples `from` to the end of a run use `computer`. */
+    void setFrom (int from, const GainComputer& computer) noexcept { set (from, maxRunLength, computer); }
 };
 
 /** A run's inputs and outputs, band by band (row b holds band b's samples),
@@ -108,15 +112,16 @@ struct GainComputers
     and never used. */
 struct Run
 {
-    alignas (32) float peaks[numBands][maxRunLength] {};     // each band's larger magnitude over the channels
     alignas (32) float bandGains[numBands][maxRunLength] {}; // the bands' own gains
     alignas (32) float upAmount[maxRunLength] {};
     alignas (32) float downAmount[maxRunLength] {};
     GainComputers computers;
-    alignas (32) float gains[numBands][maxRunLength] {}; // out: each band's linear gain
+    alignas (32) float gains[numBands][maxRunLength] {};  // out: each band's linear gain
+    alignas (32) float levels[numBands][maxRunLength] {}; // between the stages: each band's level in dB
 
-    // Between the stages, sample by sample: four lanes for the detector,
-    // eight for the smoothers (the boost, then the negated cut).
+    // Sample by sample: each band's larger magnitude over the channels (in),
+    // then between the stages four lanes for the detector and eight for the
+    // smoothers (the boost, then the negated cut).
     alignas (32) float peakRows[maxRunLength][rowLanes] {};
     alignas (32) float envelopeRows[maxRunLength][rowLanes] {};
     alignas (32) float targetRows[maxRunLength][2 * rowLanes] {};
@@ -167,16 +172,28 @@ GRUX_ALWAYS_INLINE void loadRows (const float* rows, typename Isa::F& band0, typ
     18 dB apart, so the knees' halves must stay below 9 dB. */
 inline constexpr float widestKneeWithOneCurve = 17.0f;
 
+/** Below this width a knee is hard. */
+inline constexpr float narrowestSoftKnee = 0.001f;
+
+/** The knees of a group of samples: all hard, all soft and no wider than
+    `widestKneeWithOneCurve`, or anything else. */
+enum class Knees
+{
+    hard,
+    soft,
+    any
+};
+
 /** The gain computers' targets for `Isa::width` samples of band b from
     their levels in dB: the boost and the negated cut.
 
     Three quotients are in play: the fade-out of the upward part between -90
     and -75 dB and the curve of each soft knee. Each is used only where the
-    level lies within its own range, and with knees no wider than
-    `widestKneeWithOneCurve` those ranges never meet, so with `oneDivision`
-    a single division gives every value the one quotient it uses, from the
-    same operands as its own division would. */
-template <typename Isa, bool oneDivision>
+    level lies within its own range, and with soft knees no wider than
+    `widestKneeWithOneCurve` those ranges never meet, so a single division
+    gives every value the one quotient it uses, from the same operands as its
+    own division would; hard knees use no curve at all. */
+template <typename Isa, Knees knees>
 GRUX_ALWAYS_INLINE void computeTargets (const GainComputers& computers, int b, int k, typename Isa::F level,
                                         typename Isa::F& boostTarget,
                                         typename Isa::F& negatedCutTarget) noexcept
@@ -192,9 +209,9 @@ GRUX_ALWAYS_INLINE void computeTargets (const GainComputers& computers, int b, i
     const F over = Isa::sub (level, Isa::fill (downThresholdDb[b]));
     const F upT = Isa::add (under, halfKnee);
     const F downT = Isa::add (over, halfKnee);
-    F fade, upCurve, downCurve;
+    F fade, upCurve = zero, downCurve = zero;
 
-    if constexpr (oneDivision)
+    if constexpr (knees == Knees::soft)
     {
         const auto fading = Isa::bitAnd (Isa::greater (fadeSum, zero), Isa::greater (fadeSpan, fadeSum));
         const auto upKnee =
@@ -210,18 +227,30 @@ GRUX_ALWAYS_INLINE void computeTargets (const GainComputers& computers, int b, i
     else
     {
         fade = Isa::div (fadeSum, fadeSpan);
-        upCurve = Isa::div (Isa::mul (upT, upT), twiceKnee);
-        downCurve = Isa::div (Isa::mul (downT, downT), twiceKnee);
+
+        if constexpr (knees == Knees::any)
+        {
+            upCurve = Isa::div (Isa::mul (upT, upT), twiceKnee);
+            downCurve = Isa::div (Isa::mul (downT, downT), twiceKnee);
+        }
     }
 
     // The soft knee of width `knee` applied to how far a level is past a
-    // threshold; below a width of 0.001 dB the knee is hard.
-    const auto hardKnee = Isa::greater (Isa::fill (0.001f), knee);
+    // threshold; a hard knee lets through what lies past the threshold.
     const auto pastKnee = [&] (F past, F curve)
     {
+        const F pastHard = Isa::max (past, zero);
+
+        if constexpr (knees == Knees::hard)
+            return pastHard;
+
         const F aboveKnee = Isa::select (Isa::greaterOrEqual (past, halfKnee), past, curve);
         const F soft = Isa::select (Isa::greaterOrEqual (Isa::sub (zero, halfKnee), past), zero, aboveKnee);
-        return Isa::select (hardKnee, Isa::max (past, zero), soft);
+
+        if constexpr (knees == Knees::soft)
+            return soft;
+
+        return Isa::select (Isa::greater (Isa::fill (narrowestSoftKnee), knee), pastHard, soft);
     };
 
     // Upward compression fades out between -75 and -90 dB, so that silence
@@ -325,14 +354,22 @@ template <typename Isa>
 GRUX_ALWAYS_INLINE void storeTargets (Run& run, int k, const typename Isa::F (&levels)[numBands]) noexcept
 {
     typename Isa::F boostTargets[numBands], negatedCutTargets[numBands];
+    const auto knee = Isa::load (run.computers.kneeDb + k);
+    const auto hard = Isa::greater (Isa::fill (narrowestSoftKnee), knee);
+    const auto forEachBand = [&] (auto knees)
+    {
+        for (int b = 0; b < numBands; ++b)
+            computeTargets<Isa, decltype (knees)::value> (run.computers, b, k, levels[b], boostTargets[b],
+                                                          negatedCutTargets[b]);
+    };
 
-    if (Isa::all (Isa::greater (Isa::fill (widestKneeWithOneCurve), Isa::load (run.computers.kneeDb + k))))
-        for (int b = 0; b < numBands; ++b)
-            computeTargets<Isa, true> (run.computers, b, k, levels[b], boostTargets[b], negatedCutTargets[b]);
+    if (Isa::all (hard))
+        forEachBand (std::integral_constant<Knees, Knees::hard> {});
+    else if (Isa::all (Isa::bitAnd (Isa::greaterOrEqual (knee, Isa::fill (narrowestSoftKnee)),
+                                    Isa::greater (Isa::fill (widestKneeWithOneCurve), knee))))
+        forEachBand (std::integral_constant<Knees, Knees::soft> {});
     else
-        for (int b = 0; b < numBands; ++b)
-            computeTargets<Isa, false> (run.computers, b, k, levels[b], boostTargets[b],
-                                        negatedCutTargets[b]);
+        forEachBand (std::integral_constant<Knees, Knees::any> {});
 
     storeRows<Isa> (boostTargets[0], boostTargets[1], boostTargets[2], run.targetRows[k], 2 * rowLanes);
     storeRows<Isa> (negatedCutTargets[0], negatedCutTargets[1], negatedCutTargets[2],
@@ -364,14 +401,27 @@ GRUX_ALWAYS_INLINE void storeGains (Run& run, int k, const typename Isa::F (&dyn
         Isa::store (run.gains[b] + k, Isa::mul (dynamicGains[b], Isa::load (run.bandGains[b] + k)));
 }
 
-/** The levels and the targets of the samples from `levelsAt`, and the gains
-    of those from `gainsAt` (either may be missing: -1), `Isa::width` samples
-    of the three bands each: the logarithms and the exponentials go side by
-    side. */
+/** One pipeline step's straight-line work: the levels of the samples from
+    `levelsAt`, the targets of those from `targetsAt` (from levels found a
+    step before) and the gains of those from `gainsAt`, `Isa::width` samples
+    of the three bands each, any of them missing (-1). The three are
+    independent of each other; the logarithms and the exponentials go side
+    by side. */
 template <typename Isa>
-GRUX_ALWAYS_INLINE void findTargetsAndGains (Run& run, int levelsAt, int gainsAt) noexcept
+GRUX_ALWAYS_INLINE void pipelineWork (Run& run, int levelsAt, int targetsAt, int gainsAt) noexcept
 {
-    typename Isa::F levels[numBands], changes[numBands];
+    using F = typename Isa::F;
+    F levels[numBands] {}, changes[numBands] {};
+
+    if (targetsAt >= 0)
+    {
+        F found[numBands];
+
+        for (int b = 0; b < numBands; ++b)
+            found[b] = Isa::load (run.levels[b] + targetsAt);
+
+        storeTargets<Isa> (run, targetsAt, found);
+    }
 
     if (levelsAt >= 0)
         loadRows<Isa> (run.envelopeRows[levelsAt], levels[0], levels[1], levels[2]);
@@ -387,7 +437,8 @@ GRUX_ALWAYS_INLINE void findTargetsAndGains (Run& run, int levelsAt, int gainsAt
         decibel_math::sideBySide<decibel_math::GainFromDecibels<Isa>> (changes);
 
     if (levelsAt >= 0)
-        storeTargets<Isa> (run, levelsAt, levels);
+        for (int b = 0; b < numBands; ++b)
+            Isa::store (run.levels[b] + levelsAt, levels[b]);
 
     if (gainsAt >= 0)
         storeGains<Isa> (run, gainsAt, changes);
@@ -397,12 +448,12 @@ GRUX_ALWAYS_INLINE void findTargetsAndGains (Run& run, int levelsAt, int gainsAt
     linear gain: its gain change times the band's own gain. Every value is
     computed exactly as it would be alone.
 
-    Each group of `Isa::width` samples passes four stages: the detector, the
-    levels and the gain computers' targets, the smoothers, and the gains.
-    They run as a pipeline, each stage on another group: the detector's and
-    the smoothers' chains of dependent steps run side by side, and so do the
-    logarithms of one group and the exponentials of another, and the
-    processor overlaps all of them. */
+    Each group of `Isa::width` samples passes five stages: the detector, the
+    levels, the gain computers' targets, the smoothers, and the gains. They
+    run as a pipeline, each stage on another group: the detector's and the
+    smoothers' chains of dependent steps run side by side, and so does the
+    straight-line work of the other three stages, which depends on nothing
+    else of the same step, so the processor overlaps all of it. */
 template <typename Isa>
 void advanceRun (State& state, const Smoothing& smoothing, Run& run, int length) noexcept
 {
@@ -414,18 +465,15 @@ void advanceRun (State& state, const Smoothing& smoothing, Run& run, int length)
     const auto firstOf = [groups] (int group)
     { return group < 0 || group >= groups ? -1 : group * Isa::width; };
 
-    for (int k = 0; k < groups * width; k += width)
-        storeRows<Isa> (Isa::load (run.peaks[0] + k), Isa::load (run.peaks[1] + k),
-                        Isa::load (run.peaks[2] + k), run.peakRows[k]);
-
     Recursions<Isa> recursions (state, smoothing);
 
-    for (int group = 0; group < groups + 3; ++group)
+    for (int step = 0; step < groups + 4; ++step)
     {
-        const auto detected = group, targeted = group - 1, smoothed = group - 2, gained = group - 3;
+        const auto detected = step, levelled = step - 1, targeted = step - 2, smoothed = step - 3,
+                   gained = step - 4;
         recursions.detectAndSmooth (run, detected * width, samplesIn (detected), smoothed * width,
                                     samplesIn (smoothed));
-        findTargetsAndGains<Isa> (run, firstOf (targeted), firstOf (gained));
+        pipelineWork<Isa> (run, firstOf (levelled), firstOf (targeted), firstOf (gained));
     }
 
     recursions.storeTo (state);

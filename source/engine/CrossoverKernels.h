@@ -4,12 +4,14 @@
 // over the taps. Lane k of a run is the sample whose newest input is
 // history[512 + k]; each lane adds its taps in ascending order in single
 // precision, exactly as one sample filtered alone, so the results do not
-// depend on how many lanes an instruction set holds.
+// depend on how many lanes an instruction set holds, nor on how the taps are
+// split into stretches.
 //
 // Templates over an instruction set with a float vector F of `width` lanes
 // (load, fill, store, add, mul). They take raw pointers only, so that an
 // instantiation for a wider instruction set can live in a file of its own.
 
+#include "Lanes.h"
 #include "LowPassDesign.h"
 #include "RunLength.h"
 
@@ -27,22 +29,19 @@ struct RunOutput
     float lowPassHigh[maxRunLength];
 };
 
-/** Both filters for `runLength` lanes, the taps coming from `Taps`: tap m
-    of group g of each filter (`low`/`high` (m, g)) and the centre tap of
-    lane k (`lowCentre`/`highCentre` (k)). */
+/** Taps `from` to `to` (not the centre) of both filters for `runLength`
+    lanes, added to the sums, the taps coming from `Taps`: tap m of group g
+    of each filter (`low`/`high` (m, g)). */
 template <typename Isa, int width, int runLength, typename Taps>
-void filterRun (const float* history, const Taps& taps, float* lowPassLow, float* lowPassHigh) noexcept
+GRUX_ALWAYS_INLINE void addTaps (const float* history, const Taps& taps, int from, int to,
+                                 typename Isa::F (&lowSums)[(std::size_t) (runLength / width)],
+                                 typename Isa::F (&highSums)[(std::size_t) (runLength / width)]) noexcept
 {
     using F = typename Isa::F;
     constexpr std::size_t groups = runLength / width;
     static_assert (groups * width == runLength);
 
-    F lowSums[groups], highSums[groups];
-
-    for (std::size_t g = 0; g < groups; ++g)
-        lowSums[g] = highSums[g] = Isa::fill (0.0f);
-
-    for (int m = 0; m < lowPassCentreTap; ++m)
+    for (int m = from; m < to; ++m)
     {
         const float* newer = history + 2 * lowPassCentreTap - m; // d(m)
         const float* older = history + m;                        // d(512 - m)
@@ -54,6 +53,32 @@ void filterRun (const float* history, const Taps& taps, float* lowPassLow, float
             highSums[g] = Isa::add (highSums[g], Isa::mul (taps.high (m, g), pair));
         }
     }
+}
+
+/** The centre tap of lane k (`lowCentre`/`highCentre` (k)), added last. */
+template <int runLength, typename Taps>
+GRUX_ALWAYS_INLINE void addCentreTaps (const float* history, const Taps& taps, float* lowPassLow,
+                                       float* lowPassHigh) noexcept
+{
+    for (int k = 0; k < runLength; ++k)
+    {
+        const float centre = history[lowPassCentreTap + k];
+        lowPassLow[k] = centre * taps.lowCentre (k) + lowPassLow[k];
+        lowPassHigh[k] = centre * taps.highCentre (k) + lowPassHigh[k];
+    }
+}
+
+/** Both filters for `runLength` lanes, all taps at once. */
+template <typename Isa, int width, int runLength, typename Taps>
+void filterRun (const float* history, const Taps& taps, float* lowPassLow, float* lowPassHigh) noexcept
+{
+    constexpr std::size_t groups = runLength / width;
+    typename Isa::F lowSums[groups], highSums[groups];
+
+    for (std::size_t g = 0; g < groups; ++g)
+        lowSums[g] = highSums[g] = Isa::fill (0.0f);
+
+    addTaps<Isa, width, runLength> (history, taps, 0, lowPassCentreTap, lowSums, highSums);
 
     for (std::size_t g = 0; g < groups; ++g)
     {
@@ -61,12 +86,7 @@ void filterRun (const float* history, const Taps& taps, float* lowPassLow, float
         Isa::store (lowPassHigh + g * width, highSums[g]);
     }
 
-    for (int k = 0; k < runLength; ++k)
-    {
-        const float centre = history[lowPassCentreTap + k];
-        lowPassLow[k] = centre * taps.lowCentre (k) + lowPassLow[k];
-        lowPassHigh[k] = centre * taps.highCentre (k) + lowPassHigh[k];
-    }
+    addCentreTaps<runLength> (history, taps, lowPassLow, lowPassHigh);
 }
 
 /** All lanes share one pair of kernels (the stored halves, 257 taps each). */
@@ -81,88 +101,222 @@ struct SharedTaps
     float highCentre (int) const noexcept { return highKernel[lowPassCentreTap]; }
 };
 
-/** Every lane has kernels of its own, as while the coefficients glide:
-    tap m of lane k is at laneKernels[m * maxRunLength + k]. */
-template <typename Isa, int width>
-struct LaneTaps
-{
-    const float *lowKernels, *highKernels;
+//==============================================================================
+// While the coefficients glide they change at every sample, so each sample
+// of a run has kernels of its own. They are laid out a stretch of taps at a
+// time, small enough to stay in the processor's nearest cache while both
+// channels are filtered with them, and only for a set that moves at all: a
+// set whose steps are all zero and which sits on its target keeps its
+// coefficients through the glide and is filtered with shared taps.
 
-    typename Isa::F low (int m, std::size_t g) const noexcept
-    {
-        return Isa::load (lowKernels + m * maxRunLength + (int)g * width);
-    }
-    typename Isa::F high (int m, std::size_t g) const noexcept
-    {
-        return Isa::load (highKernels + m * maxRunLength + (int)g * width);
-    }
-    float lowCentre (int k) const noexcept { return lowKernels[lowPassCentreTap * maxRunLength + k]; }
-    float highCentre (int k) const noexcept { return highKernels[lowPassCentreTap * maxRunLength + k]; }
+/** Taps per laid-out stretch: 8 KB of a run's lanes for each set. */
+inline constexpr int stretchTaps = 16;
+static_assert (lowPassCentreTap % stretchTaps == 0);
+
+/** A stretch of gliding taps for every lane of a run: tap `from + i` of
+    lane k at [i * maxRunLength + k]; then the centre tap of every lane. */
+struct GlideStretch
+{
+    alignas (32) float taps[stretchTaps * maxRunLength];
 };
 
-/** Steps one gliding kernel (257 taps) once per sample of a run and lays
-    each sample's taps out as the lanes of `laneKernels` (tap m of lane k at
-    [m * maxRunLength + k]), exactly as stepping it one sample at a time would:
-    `kernel` += `steps` per sample, and on the glide's last sample the
-    kernel lands on `target`. Lanes past the glide keep the last taps.
-    Four taps are stepped at a time and turned into four lanes each. */
+/** One run of a glide: each set's coefficients in use (stepped through the
+    run), its steps, its target and whether it moves, the samples of the glide
+    left before the run and the run's length. */
+struct Glide
+{
+    float* kernels[2];
+    const float* steps[2];
+    const float* targets[2];
+    bool moving[2];
+    int samplesLeft;
+    int length;
+    GlideStretch* stretches; // one per set, for the kernels to lay out into
+    float* centres;          // two sets of maxRunLength: each lane's centre tap
+};
+
+/** The samples of a run that step the glide, the one that lands on the
+    target (none when it lies beyond them), and the lanes to lay out: the
+    run's length rounded up to whole pieces of `piece` lanes. */
+struct GlideSpan
+{
+    int gliding, landing, lanes;
+
+    GlideSpan (const Glide& glide, int piece) noexcept
+        : gliding (glide.length < glide.samplesLeft ? glide.length : glide.samplesLeft)
+        , landing (glide.samplesLeft - 1)
+        , lanes ((glide.length + piece - 1) / piece * piece)
+    {
+    }
+
+    /** One sample's step of a coefficient (or of a vector of them). */
+    template <typename Value, typename Add>
+    GRUX_ALWAYS_INLINE Value step (int k, Value value, Value stepValue, Value target, Add add) const noexcept
+    {
+        if (k >= gliding)
+            return value;
+
+        return k == landing ? target : add (value, stepValue);
+    }
+};
+
+/** Rows become columns, for a square of `Isa::width` vectors. */
 template <typename Isa>
-void layOutGlide (float* kernel, const float* steps, const float* target, float* laneKernels, int length,
-                  int glideSamplesLeft) noexcept
+GRUX_ALWAYS_INLINE void transposeSquare (typename Isa::F (&rows)[(std::size_t)Isa::width]) noexcept
+{
+    if constexpr (Isa::width == 4)
+        Isa::transpose (rows[0], rows[1], rows[2], rows[3]);
+    else
+        Isa::transpose (rows);
+}
+
+/** Steps taps `from` to `from + stretchTaps` of a gliding kernel once per
+    sample of a run and lays each sample's taps out as the lanes of
+    `stretch`, exactly as stepping it one sample at a time would: `kernel` +=
+    `steps` per sample, and on the glide's last sample the kernel lands on
+    `target`. Lanes past the glide keep the last taps. `Isa::width` taps are
+    stepped at a time and turned into as many lanes each. */
+template <typename Isa>
+void layOutStretch (float* kernel, const float* steps, const float* target, const GlideSpan& span, int from,
+                    GlideStretch& stretch) noexcept
 {
     using F = typename Isa::F;
-    const int gliding = length < glideSamplesLeft ? length : glideSamplesLeft;
-    const int landing = glideSamplesLeft - 1; // the sample that lands on the target
+    constexpr int width = Isa::width;
+    const auto add = [] (F a, F b) { return Isa::add (a, b); };
 
-    for (int m = 0; m < lowPassCentreTap; m += 4)
+    for (int m = from; m < from + stretchTaps; m += width)
     {
         F taps = Isa::load (kernel + m);
         const F step = Isa::load (steps + m);
         const F landed = Isa::load (target + m);
 
-        for (int k = 0; k < maxRunLength; k += 4)
+        for (int k = 0; k < span.lanes; k += width)
         {
-            F samples[4];
+            F samples[(std::size_t)width];
 
-            for (int j = 0; j < 4; ++j)
-            {
-                if (k + j < gliding)
-                    taps = k + j == landing ? landed : Isa::add (taps, step);
+            for (int j = 0; j < width; ++j)
+                samples[(std::size_t)j] = taps = span.step (k + j, taps, step, landed, add);
 
-                samples[j] = taps;
-            }
+            transposeSquare<Isa> (samples);
 
-            Isa::transpose (samples[0], samples[1], samples[2], samples[3]);
-
-            for (int j = 0; j < 4; ++j)
-                Isa::store (laneKernels + (m + j) * maxRunLength + k, samples[j]);
+            for (int j = 0; j < width; ++j)
+                Isa::store (stretch.taps + (m - from + j) * maxRunLength + k, samples[(std::size_t)j]);
         }
 
         Isa::store (kernel + m, taps);
     }
+}
 
-    // The centre tap, on its own.
+/** The centre tap of a gliding kernel, stepped through the run. */
+inline void layOutCentre (float* kernel, const float* steps, const float* target, const GlideSpan& span,
+                          float* centres) noexcept
+{
     auto centre = kernel[lowPassCentreTap];
-    float* centreLanes = laneKernels + lowPassCentreTap * maxRunLength;
 
-    for (int k = 0; k < maxRunLength; ++k)
-    {
-        if (k < gliding)
-            centre = k == landing ? target[lowPassCentreTap] : centre + steps[lowPassCentreTap];
-
-        centreLanes[k] = centre;
-    }
+    for (int k = 0; k < span.lanes; ++k)
+        centres[k] = centre = span.step (k, centre, steps[lowPassCentreTap], target[lowPassCentreTap],
+                                         [] (float a, float b) { return a + b; });
 
     kernel[lowPassCentreTap] = centre;
 }
 
-/** A whole run of maxRunLength lanes, for one instruction set. */
+/** The taps while gliding: a moving set's from its laid-out stretch (which
+    starts at tap `from`), a resting set's shared by all lanes. `piece` is the
+    first lane of the piece of the run being filtered. */
+template <typename Isa, int width, bool lowMoves, bool highMoves>
+struct GlideTaps
+{
+    const Glide& glide;
+    int from, piece;
+
+    typename Isa::F tap (int set, bool moves, int m, std::size_t g) const noexcept
+    {
+        if (moves)
+            return Isa::load (glide.stretches[set].taps + (m - from) * maxRunLength + piece + (int)g * width);
+
+        return Isa::fill (glide.kernels[set][m]);
+    }
+
+    float centreTap (int set, bool moves, int k) const noexcept
+    {
+        return moves ? glide.centres[set * maxRunLength + piece + k] : glide.kernels[set][lowPassCentreTap];
+    }
+
+    typename Isa::F low (int m, std::size_t g) const noexcept { return tap (0, lowMoves, m, g); }
+    typename Isa::F high (int m, std::size_t g) const noexcept { return tap (1, highMoves, m, g); }
+    float lowCentre (int k) const noexcept { return centreTap (0, lowMoves, k); }
+    float highCentre (int k) const noexcept { return centreTap (1, highMoves, k); }
+};
+
+/** A run of a glide for every channel, in pieces of `piece` lanes: the
+    moving sets laid out a stretch at a time, each stretch's taps added to
+    every channel's sums before the next is laid out. */
+template <typename Isa, int width, int piece, bool lowMoves, bool highMoves>
+void filterGlidingRun (const float* const* histories, int numChannels, Glide& glide,
+                       RunOutput* outputs) noexcept
+{
+    using F = typename Isa::F;
+    constexpr std::size_t groups = piece / width;
+    const GlideSpan span (glide, piece);
+
+    for (int c = 0; c < numChannels; ++c)
+        for (int k = 0; k < span.lanes; ++k)
+            outputs[c].lowPassLow[k] = outputs[c].lowPassHigh[k] = 0.0f;
+
+    for (int from = 0; from < lowPassCentreTap; from += stretchTaps)
+    {
+        for (int set = 0; set < 2; ++set)
+            if (set == 0 ? lowMoves : highMoves)
+                layOutStretch<Isa> (glide.kernels[set], glide.steps[set], glide.targets[set], span, from,
+                                    glide.stretches[set]);
+
+        for (int c = 0; c < numChannels; ++c)
+            for (int start = 0; start < span.lanes; start += piece)
+            {
+                float* low = outputs[c].lowPassLow + start;
+                float* high = outputs[c].lowPassHigh + start;
+                F lowSums[groups], highSums[groups];
+
+                for (std::size_t g = 0; g < groups; ++g)
+                {
+                    lowSums[g] = Isa::load (low + g * width);
+                    highSums[g] = Isa::load (high + g * width);
+                }
+
+                addTaps<Isa, width, piece> (histories[c] + start,
+                                            GlideTaps<Isa, width, lowMoves, highMoves> { glide, from, start },
+                                            from, from + stretchTaps, lowSums, highSums);
+
+                for (std::size_t g = 0; g < groups; ++g)
+                {
+                    Isa::store (low + g * width, lowSums[g]);
+                    Isa::store (high + g * width, highSums[g]);
+                }
+            }
+    }
+
+    for (int set = 0; set < 2; ++set)
+        if (set == 0 ? lowMoves : highMoves)
+            layOutCentre (glide.kernels[set], glide.steps[set], glide.targets[set], span,
+                          glide.centres + set * maxRunLength);
+
+    for (int c = 0; c < numChannels; ++c)
+        for (int start = 0; start < span.lanes; start += piece)
+            addCentreTaps<piece> (histories[c] + start,
+                                  GlideTaps<Isa, width, lowMoves, highMoves> { glide, 0, start },
+                                  outputs[c].lowPassLow + start, outputs[c].lowPassHigh + start);
+}
+
+/** A run of up to maxRunLength lanes, for one instruction set: as many
+    pieces as its length needs. */
 struct Kernels
 {
     void (*shared) (const float* history, const float* lowKernel, const float* highKernel, float* lowPassLow,
-                    float* lowPassHigh) noexcept;
-    void (*perLane) (const float* history, const float* lowKernels, const float* highKernels,
-                     float* lowPassLow, float* lowPassHigh) noexcept;
+                    float* lowPassHigh, int length) noexcept;
+    /** Filters every channel through a run of a glide (at least one set
+        moving) and steps the moving sets' kernels through it. */
+    void (*gliding) (const float* const* histories, int numChannels, Glide& glide,
+                     RunOutput* outputs) noexcept;
 };
 
 /** A run through kernels of `width` lanes, in pieces of `piece` lanes (as
@@ -173,20 +327,23 @@ Kernels kernelsFor() noexcept
     static_assert (maxRunLength % piece == 0);
 
     return { [] (const float* history, const float* lowKernel, const float* highKernel, float* low,
-                 float* high) noexcept
+                 float* high, int length) noexcept
              {
-                 for (int start = 0; start < maxRunLength; start += piece)
+                 for (int start = 0; start < length; start += piece)
                      filterRun<Isa, width, piece> (history + start,
                                                    SharedTaps<Isa, width> { lowKernel, highKernel },
                                                    low + start, high + start);
              },
-             [] (const float* history, const float* lowKernels, const float* highKernels, float* low,
-                 float* high) noexcept
+             [] (const float* const* histories, int numChannels, Glide& glide, RunOutput* outputs) noexcept
              {
-                 for (int start = 0; start < maxRunLength; start += piece)
-                     filterRun<Isa, width, piece> (
-                         history + start, LaneTaps<Isa, width> { lowKernels + start, highKernels + start },
-                         low + start, high + start);
+                 if (glide.moving[0] && glide.moving[1])
+                     filterGlidingRun<Isa, width, piece, true, true> (histories, numChannels, glide, outputs);
+                 else if (glide.moving[0])
+                     filterGlidingRun<Isa, width, piece, true, false> (histories, numChannels, glide,
+                                                                       outputs);
+                 else
+                     filterGlidingRun<Isa, width, piece, false, true> (histories, numChannels, glide,
+                                                                       outputs);
              } };
 }
 

@@ -9,6 +9,8 @@
 
 #include "Lanes.h"
 
+#include <cstddef>
+
 namespace decibel_math
 {
 // ln(2), log2(10), and 20 / ln(10) (decibels per neper of amplitude).
@@ -144,7 +146,7 @@ struct GainFromDecibels
     first step of each, then the second of each, and so on. Every value goes
     through its own steps in its own order; only the steps of different
     values interleave, so that their chains of dependent operations overlap. */
-template <typename A, int n, typename B, int m>
+template <typename A, std::size_t n, typename B, std::size_t m>
 GRUX_ALWAYS_INLINE void stepSideBySide (A (&a)[n], B (&b)[m]) noexcept
 {
     constexpr int steps = A::polynomialSteps > B::polynomialSteps ? A::polynomialSteps : B::polynomialSteps;
@@ -163,43 +165,43 @@ GRUX_ALWAYS_INLINE void stepSideBySide (A (&a)[n], B (&b)[m]) noexcept
 
 /** Levels in dB from `n` gains and gains from `m` changes in dB, all at
     once; each result exactly as it would be alone. */
-template <typename Isa, int n, int m>
+template <typename Isa, std::size_t n, std::size_t m>
 GRUX_ALWAYS_INLINE void decibelsAndGains (typename Isa::F (&gainsToLevels)[n],
                                           typename Isa::F (&changesToGains)[m]) noexcept
 {
     GainFromDecibels<Isa> gains[m];
     DecibelsFromGain<Isa> levels[n];
 
-    for (int v = 0; v < m; ++v)
+    for (std::size_t v = 0; v < m; ++v)
         gains[v].begin (changesToGains[v]);
 
-    for (int v = 0; v < n; ++v)
+    for (std::size_t v = 0; v < n; ++v)
         levels[v].begin (gainsToLevels[v]);
 
     stepSideBySide (levels, gains);
 
-    for (int v = 0; v < n; ++v)
+    for (std::size_t v = 0; v < n; ++v)
         gainsToLevels[v] = levels[v].finish();
 
-    for (int v = 0; v < m; ++v)
+    for (std::size_t v = 0; v < m; ++v)
         changesToGains[v] = gains[v].finish();
 }
 
 /** `n` computations of one kind side by side, each result exactly as it
     would be alone. */
-template <typename Steps, typename Value, int n>
+template <typename Steps, typename Value, std::size_t n>
 GRUX_ALWAYS_INLINE void sideBySide (Value (&values)[n]) noexcept
 {
     Steps steps[n];
 
-    for (int v = 0; v < n; ++v)
+    for (std::size_t v = 0; v < n; ++v)
         steps[v].begin (values[v]);
 
     for (int i = 0; i < Steps::polynomialSteps; ++i)
         for (auto& value : steps)
             value.step (i);
 
-    for (int v = 0; v < n; ++v)
+    for (std::size_t v = 0; v < n; ++v)
         values[v] = steps[v].finish();
 }
 

@@ -30,6 +30,19 @@ double blackmanWindow (int i) noexcept
            0.08 * std::cos (i * fourPi * inverseWindowLength);
 }
 
+/** The window depends on nothing but the tap, so it is worked out once, when
+    the program is loaded, rather than at every design (two thirds of a
+    design's cost, on the audio thread while a crossover moves). */
+const std::array<double, lowPassCentreTap + 1> windowTable = []
+{
+    std::array<double, lowPassCentreTap + 1> table {};
+
+    for (int i = 0; i <= lowPassCentreTap; ++i)
+        table[(size_t)i] = blackmanWindow (i);
+
+    return table;
+}();
+
 double idealLowPass (int n, double fc) noexcept
 {
     if (n == 0)
@@ -44,7 +57,8 @@ LowPassKernel& designLowPass (LowPassKernel& output, double sampleRate, float cu
     const auto fc = normalisedCutoff (sampleRate, cutoff);
 
     for (int i = 0; i <= lowPassCentreTap; ++i)
-        output[(size_t)i] = static_cast<float> (blackmanWindow (i) * idealLowPass (i - lowPassCentreTap, fc));
+        output[(size_t)i] =
+            static_cast<float> (windowTable[(size_t)i] * idealLowPass (i - lowPassCentreTap, fc));
 
     // DC gain of all 513 taps: every stored coefficient but the centre counts twice.
     double dcGain = 0.0;

@@ -1,6 +1,5 @@
 #include "MultibandEngine.h"
 
-#include "DecibelMath.h"
 #include "Lanes.h"
 #include "SampleRate.h"
 
@@ -13,20 +12,6 @@ namespace
 constexpr int characterUpdateInterval = 8;
 constexpr double rampSeconds = 0.03;
 constexpr double glideSeconds = 0.025;
-
-// Far beyond any real signal (300 dB over full scale), yet small enough
-// that no gain the engine can apply overflows a float.
-constexpr float maxInputMagnitude = 1.0e15f;
-
-float finiteOrZero (float x) noexcept
-{
-    return std::isfinite (x) ? x : 0.0f;
-}
-
-float sanitisedInput (float x) noexcept
-{
-    return std::clamp (finiteOrZero (x), -maxInputMagnitude, maxInputMagnitude);
-}
 
 // Where each setting's ramp sits among the ramps.
 constexpr auto amountRamp = ramped_settings::indexOf (&EngineSettings::amount);
@@ -58,14 +43,17 @@ void MultibandEngine::setSimdPath (SimdPath path) noexcept
         case SimdPath::plain:
             kernels = crossover_kernels::kernelsFor<lanes::PlainIsa, 4, 16>();
             afterCrossoverStage = after_crossover::functionFor<lanes::PlainIsa>();
+            inputStage = run_input::functionFor<lanes::PlainIsa>();
             break;
         case SimdPath::fourLanes:
             kernels = crossover_kernels::kernelsFor<lanes::FourLaneIsa, 4, 16>();
             afterCrossoverStage = after_crossover::functionFor<lanes::FourLaneIsa>();
+            inputStage = run_input::functionFor<lanes::FourLaneIsa>();
             break;
         case SimdPath::avx2:
             kernels = crossover_kernels::avx2Kernels();
             afterCrossoverStage = after_crossover::avx2Function();
+            inputStage = run_input::avx2Function();
             break;
     }
 }
@@ -78,10 +66,8 @@ void MultibandEngine::prepare (double newSampleRate, const EngineSettings& unsaf
     for (auto& line : delayLines)
         line.fill (0.0f);
 
-    crushPhase = 1.0f;
-    crusher = {};
+    bitcrusher.reset();
     writeIndex = 0;
-    heldSamples.fill (0.0f);
     bandState = {};
     characterCounter = 0;
 
@@ -132,20 +118,35 @@ void MultibandEngine::startGlideIfCrossoversMoved (const EngineSettings& setting
     if (settings.lowCrossover == lowCrossoverHz && settings.highCrossover == highCrossoverHz)
         return;
 
-    // Both sets are redesigned even if only one frequency moved; the glide
-    // always starts from the coefficients in use, so a change during a glide
-    // continues from wherever the previous one had got to.
+    // Only a moved frequency needs a new design: the other target is already
+    // the design for its frequency (a pure function of it). Both sets glide
+    // from the coefficients in use, so a change during a glide continues
+    // from wherever the previous one had got to.
+    if (settings.lowCrossover != lowCrossoverHz)
+        designLowPass (targetCoeffs[0], sampleRate, settings.lowCrossover);
+
+    if (settings.highCrossover != highCrossoverHz)
+        designLowPass (targetCoeffs[1], sampleRate, settings.highCrossover);
+
     lowCrossoverHz = settings.lowCrossover;
     highCrossoverHz = settings.highCrossover;
-    designLowPass (targetCoeffs[0], sampleRate, lowCrossoverHz);
-    designLowPass (targetCoeffs[1], sampleRate, highCrossoverHz);
 
     glideSamplesLeft = std::max (1, static_cast<int> (sampleRate * glideSeconds));
     const auto steps = static_cast<float> (glideSamplesLeft);
 
     for (size_t set = 0; set < coeffs.size(); ++set)
+    {
+        // A set whose every step is zero and which sits on its target keeps
+        // the values of its coefficients through the whole glide.
+        setMoves[set] = false;
+
         for (size_t i = 0; i < coeffs[set].size(); ++i)
+        {
             coeffSteps[set][i] = (targetCoeffs[set][i] - coeffs[set][i]) / steps;
+            setMoves[set] =
+                setMoves[set] || coeffSteps[set][i] != 0.0f || targetCoeffs[set][i] != coeffs[set][i];
+        }
+    }
 }
 
 void MultibandEngine::process (juce::AudioBuffer<float>& buffer) noexcept
@@ -164,23 +165,50 @@ void MultibandEngine::process (juce::AudioBuffer<float>& buffer) noexcept
     const auto numChannels = std::min (buffer.getNumChannels(), maxChannels);
     auto* const* channels = numChannels > 0 ? buffer.getArrayOfWritePointers() : nullptr;
 
-    // The plain path computes the dynamics one value at a time; both faster
-    // paths use four lanes for them and differ in the crossover's width.
-    if (simdPath == SimdPath::plain)
-        processChannelsFor<lanes::PlainIsa> (channels, numChannels, numSamples);
-    else
-        processChannelsFor<lanes::FourLaneIsa> (channels, numChannels, numSamples);
+    processChannels (channels, numChannels, numSamples);
 }
 
-template <typename Isa>
-void MultibandEngine::layOutGlidingKernels (int length) noexcept
+template <int numChannels>
+void MultibandEngine::filterGlidingRun (int length, crossover_kernels::RunOutput* filtered) noexcept
 {
-    for (size_t set = 0; set < coeffs.size(); ++set)
-        crossover_kernels::layOutGlide<Isa> (coeffs[set].data(), coeffSteps[set].data(),
-                                             targetCoeffs[set].data(), laneKernels[set].data(), length,
-                                             glideSamplesLeft);
+    // A glide in which neither set moves changes nothing but its count.
+    if (setMoves[0] || setMoves[1])
+    {
+        const float* histories[maxChannels] {};
+
+        for (int c = 0; c < numChannels; ++c)
+            histories[c] = delayLines[(size_t)c].data() + ((writeIndex - 2 * lowPassCentreTap) & ringMask);
+
+        crossover_kernels::Glide glide { { coeffs[0].data(), coeffs[1].data() },
+                                         { coeffSteps[0].data(), coeffSteps[1].data() },
+                                         { targetCoeffs[0].data(), targetCoeffs[1].data() },
+                                         { setMoves[0], setMoves[1] },
+                                         glideSamplesLeft,
+                                         length,
+                                         glideStretches.data(),
+                                         glideCentres.data() };
+        kernels.gliding (histories, numChannels, glide, filtered);
+    }
+    else
+    {
+        filterRestingRun<numChannels> (length, filtered);
+    }
 
     glideSamplesLeft = std::max (0, glideSamplesLeft - length);
+
+    // The glide ends exactly on the designs; a set at rest already holds
+    // their values.
+    if (glideSamplesLeft == 0)
+        coeffs = targetCoeffs;
+}
+
+template <int numChannels>
+void MultibandEngine::filterRestingRun (int length, crossover_kernels::RunOutput* filtered) noexcept
+{
+    for (int c = 0; c < numChannels; ++c)
+        kernels.shared (delayLines[(size_t)c].data() + ((writeIndex - 2 * lowPassCentreTap) & ringMask),
+                        coeffs[0].data(), coeffs[1].data(), filtered[c].lowPassLow, filtered[c].lowPassHigh,
+                        length);
 }
 
 template <int numChannels>
@@ -195,15 +223,12 @@ void MultibandEngine::writeRun (float* const* channels, int start, int length) n
         auto* line = delayLines[(size_t)c].data();
         const auto* input = channels[c] + start;
 
-        for (int k = 0; k < first; ++k)
-            line[writeIndex + k] = line[writeIndex + k + ringSize] = sanitisedInput (input[k]);
-
-        for (int k = first; k < length; ++k)
-            line[k - first] = line[k - first + ringSize] = sanitisedInput (input[k]);
+        inputStage (input, line + writeIndex, line + writeIndex + ringSize, first);
+        inputStage (input + first, line, line + ringSize, length - first);
     }
 }
 
-template <int numChannels, typename Isa>
+template <int numChannels>
 void MultibandEngine::processChannels (float* const* channels, int numSamples) noexcept
 {
     crossover_kernels::RunOutput filtered[maxChannels];
@@ -216,119 +241,41 @@ void MultibandEngine::processChannels (float* const* channels, int numSamples) n
         // While the coefficients glide they change at every sample, so each
         // sample of the run gets kernels of its own. Lanes past the end of a
         // short run compute from older samples and are never read.
-        const auto gliding = glideSamplesLeft > 0;
-
-        if (gliding)
-            layOutGlidingKernels<Isa> (length);
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const auto* history =
-                delayLines[(size_t)c].data() + ((writeIndex - 2 * lowPassCentreTap) & ringMask);
-
-            if (gliding)
-                kernels.perLane (history, laneKernels[0].data(), laneKernels[1].data(),
-                                 filtered[c].lowPassLow, filtered[c].lowPassHigh);
-            else
-                kernels.shared (history, coeffs[0].data(), coeffs[1].data(), filtered[c].lowPassLow,
-                                filtered[c].lowPassHigh);
-        }
+        if (glideSamplesLeft > 0)
+            filterGlidingRun<numChannels> (length, filtered);
+        else
+            filterRestingRun<numChannels> (length, filtered);
 
         finishRun<numChannels> (channels, start, length, filtered);
         start += length;
     }
 }
 
-void MultibandEngine::updateCrusher (float crush) noexcept
-{
-    // Worked out again only when the crush moved.
-    if (crush == crusher.crush)
-        return;
-
-    // 16 bits at 0 %, down to 4 bits at 50 %; from 50 % on the hold grows
-    // from 1 to 16 samples, fractional holds realised by the accumulating
-    // phase.
-    crusher.crush = crush;
-    crusher.levels = decibel_math::exp2 (16.0f - 12.0f * std::min (2.0f * crush, 1.0f) - 1.0f);
-    crusher.phaseStep = 1.0f / (1.0f + 15.0f * std::max (2.0f * crush - 1.0f, 0.0f));
-    crusher.mix = std::min (20.0f * crush, 1.0f);
-}
-
 void MultibandEngine::followMode (const float* modes, int length) noexcept
 {
     auto& computers = afterCrossover.dynamics.computers;
 
-    if (!runHasGainComputer)
-    {
-        computers.setFrom (0, gainComputer);
-        runHasGainComputer = true;
-    }
-
     // The character is made again on every sample at which the counter is
     // a multiple of the interval; the counter only matters modulo the
     // interval, so it wraps there. A character is a pure function of the
-    // mode, so an unchanged mode keeps its own.
+    // mode, so an unchanged mode keeps its own. Each sample's gain computer
+    // is written only where it changed.
+    int unwrittenFrom = runHasGainComputer ? maxRunLength : 0;
+
     for (int k = (characterUpdateInterval - characterCounter) % characterUpdateInterval; k < length;
          k += characterUpdateInterval)
         if (modes[k] != characterMode)
         {
+            computers.set (std::min (unwrittenFrom, k), k, gainComputer);
             updateCharacter (modes[k]);
-            computers.setFrom (k, gainComputer);
+            unwrittenFrom = k;
         }
 
+    // The rest of the run's worth, so that the runs after need not write it
+    // again while the character stays.
+    computers.set (unwrittenFrom, maxRunLength, gainComputer);
+    runHasGainComputer = runHasGainComputer || unwrittenFrom == 0;
     characterCounter = (characterCounter + length) % characterUpdateInterval;
-}
-
-void MultibandEngine::advanceIdleCrusher (int length) noexcept
-{
-    // While nothing is crushed the hold lasts one sample. The phase is then
-    // a function of itself alone, so once a step leaves it unchanged (after
-    // at most two steps) every further step does too.
-    for (int k = 0; k < length; ++k)
-    {
-        const auto due = crushPhase >= 1.0f;
-        const auto next = (due ? crushPhase - std::floor (crushPhase) : crushPhase) + 1.0f;
-
-        if (next == crushPhase)
-            return;
-
-        crushPhase = next;
-    }
-}
-
-template <int numChannels>
-void MultibandEngine::crushRun (float* const* channels, int start, int length, const float* crush,
-                                const float* outputGain) noexcept
-{
-    for (int k = 0; k < length; ++k)
-    {
-        updateCrusher (crush[k]);
-        const auto due = crushPhase >= 1.0f;
-
-        if (due)
-            crushPhase = crushPhase - std::floor (crushPhase);
-
-        crushPhase = crushPhase + crusher.phaseStep;
-
-        // With the crusher off a sample is due at every sample, so a held
-        // sample made now would never be heard.
-        const auto crushing = crush[k] > 0.0f;
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            auto y = afterCrossover.blended[c][k];
-
-            if (crushing)
-            {
-                if (due)
-                    heldSamples[(size_t)c] = std::round (y * crusher.levels) / crusher.levels;
-
-                y = y + (heldSamples[(size_t)c] - y) * crusher.mix;
-            }
-
-            channels[c][start + k] = y * outputGain[k];
-        }
-    }
 }
 
 template <int numChannels>
@@ -337,17 +284,19 @@ void MultibandEngine::finishRun (float* const* channels, int start, int length,
 {
     // The settings of each sample.
     auto& dynamics = afterCrossover.dynamics;
-    float crush[runLength], outputGain[runLength], modes[runLength];
+    auto& crush = runSettings.crush;
+    auto& outputGain = runSettings.outputGain;
+    const auto crusherOff = ramps[bitcrushRamp].restsAt (0.0f); // through the whole run
     ramps[amountRamp].fill (afterCrossover.amount, length);
     ramps[bitcrushRamp].fill (crush, length);
     ramps[outputRamp].fill (outputGain, length);
     ramps[upRamp].fill (dynamics.upAmount, length);
     ramps[downRamp].fill (dynamics.downAmount, length);
-    ramps[modeRamp].fill (modes, length);
+    ramps[modeRamp].fill (runSettings.modes, length);
     ramps[lowGainRamp].fill (dynamics.bandGains[0], length);
     ramps[midGainRamp].fill (dynamics.bandGains[1], length);
     ramps[highGainRamp].fill (dynamics.bandGains[2], length);
-    followMode (modes, length);
+    followMode (runSettings.modes, length);
 
     // The dry signal lies in one piece: each sample is written twice, half
     // a buffer apart.
@@ -356,37 +305,36 @@ void MultibandEngine::finishRun (float* const* channels, int start, int length,
     for (int c = 0; c < numChannels; ++c)
         afterCrossover.delayed[c] = delayLines[(size_t)c].data() + writeIndex + ringSize - lowPassCentreTap;
 
+    // Where nothing is crushed, the stage writes the output itself.
+    const auto crushing =
+        !crusherOff && std::any_of (crush, crush + length, [] (float c) { return c > 0.0f; });
+    afterCrossover.outputGain = crushing ? nullptr : outputGain;
+
+    for (int c = 0; c < numChannels; ++c)
+        afterCrossover.output[c] = channels[c] + start;
+
     afterCrossoverStage (bandState, smoothing, afterCrossover, numChannels, length);
 
-    if (std::any_of (crush, crush + length, [] (float c) { return c > 0.0f; }))
-    {
-        crushRun<numChannels> (channels, start, length, crush, outputGain);
-    }
+    if (crushing)
+        bitcrusher.crushRun (channels, numChannels, start, length, afterCrossover.blended, crush, outputGain);
     else
-    {
-        advanceIdleCrusher (length);
-
-        for (int c = 0; c < numChannels; ++c)
-            for (int k = 0; k < length; ++k)
-                channels[c][start + k] = afterCrossover.blended[c][k] * outputGain[k];
-    }
+        bitcrusher.passIdleRun (length);
 
     writeIndex = (writeIndex + length) & ringMask;
 }
 
-template <typename Isa>
-void MultibandEngine::processChannelsFor (float* const* channels, int numChannels, int numSamples) noexcept
+void MultibandEngine::processChannels (float* const* channels, int numChannels, int numSamples) noexcept
 {
     switch (numChannels)
     {
         case 0:
-            processChannels<0, Isa> (channels, numSamples);
+            processChannels<0> (channels, numSamples);
             break;
         case 1:
-            processChannels<1, Isa> (channels, numSamples);
+            processChannels<1> (channels, numSamples);
             break;
         default:
-            processChannels<2, Isa> (channels, numSamples);
+            processChannels<2> (channels, numSamples);
             break;
     }
 }

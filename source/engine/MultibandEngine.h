@@ -2,11 +2,13 @@
 
 #include "AfterCrossover.h"
 #include "BandDynamics.h"
+#include "Bitcrusher.h"
 #include "CompressionCharacter.h"
 #include "CrossoverKernels.h"
 #include "EngineSettings.h"
 #include "LowPassDesign.h"
 #include "RampedSettings.h"
+#include "RunInput.h"
 #include "RunLength.h"
 #include "SettingRamp.h"
 #include "SimdPath.h"
@@ -70,20 +72,22 @@ private:
     static constexpr int ringMask = ringSize - 1;
     static constexpr int runLength = maxRunLength;
 
-    template <typename Isa>
-    void processChannelsFor (float* const* channels, int numChannels, int numSamples) noexcept;
+    void processChannels (float* const* channels, int numChannels, int numSamples) noexcept;
 
-    template <int numChannels, typename Isa>
+    template <int numChannels>
     void processChannels (float* const* channels, int numSamples) noexcept;
 
     /** Writes a run of input samples into the delay lines. */
     template <int numChannels>
     void writeRun (float* const* channels, int start, int length) noexcept;
 
-    /** Steps the glide once per sample of a run and lays each sample's
-        coefficients out as the lanes of `laneKernels`. */
-    template <typename Isa>
-    void layOutGlidingKernels (int length) noexcept;
+    /** Both filters for every channel through a run of a coefficient glide. */
+    template <int numChannels>
+    void filterGlidingRun (int length, crossover_kernels::RunOutput* filtered) noexcept;
+
+    /** Both filters for every channel through a run, the coefficients at rest. */
+    template <int numChannels>
+    void filterRestingRun (int length, crossover_kernels::RunOutput* filtered) noexcept;
 
     /** Everything after the crossover for a run of samples. */
     template <int numChannels>
@@ -94,35 +98,19 @@ private:
         and gives each sample of the run its gain computer. */
     void followMode (const float* modes, int length) noexcept;
 
-    /** The bitcrusher and the output gain, from the blended run. */
-    template <int numChannels>
-    void crushRun (float* const* channels, int start, int length, const float* crush,
-                   const float* outputGain) noexcept;
-
-    /** The bitcrusher's hold phase through a run in which nothing is crushed. */
-    void advanceIdleCrusher (int length) noexcept;
-
-    void updateCrusher (float crush) noexcept;
-
     double sampleRate = 44100.0;
     bool prepared = false;
     SimdPath simdPath = SimdPath::plain;
     crossover_kernels::Kernels kernels {};
     after_crossover::Function afterCrossoverStage = nullptr;
+    run_input::Function inputStage = nullptr;
     int32_t writeIndex = 0;
     int32_t glideSamplesLeft = 0;
     int32_t characterCounter = 0;
     float characterMode = 1.0f; // the mode the character was last made for
     float lowCrossoverHz = 120.0f;
     float highCrossoverHz = 6200.0f;
-    float crushPhase = 1.0f;
-    struct Crusher // what a crush setting makes of the bitcrusher
-    {
-        float crush = 0.0f;
-        float levels = 32768.0f; // quantisation steps per unit
-        float phaseStep = 1.0f;  // one over the hold length
-        float mix = 0.0f;
-    } crusher;
+    Bitcrusher bitcrusher;
     CompressionCharacter character;
     band_dynamics::Smoothing smoothing;
     band_dynamics::GainComputer gainComputer; // made from `character`
@@ -132,13 +120,18 @@ private:
     std::array<LowPassKernel, 2> coeffs {};
     std::array<LowPassKernel, 2> targetCoeffs {};
     std::array<LowPassKernel, 2> coeffSteps {};
+    std::array<bool, 2> setMoves {}; // whether a set's coefficients change in the glide at all
     // Each sample is written twice, half a buffer apart, so that any run's
     // history can be read in one piece.
     std::array<std::array<float, 2 * ringSize>, maxChannels> delayLines {};
     // While the coefficients glide, each sample of a run has kernels of its
-    // own: tap m of lane k at [m * runLength + k].
-    std::array<std::array<float, (size_t)(lowPassCentreTap + 1) * runLength>, 2> laneKernels {};
-    std::array<float, maxChannels> heldSamples {};
+    // own, laid out a stretch of taps at a time.
+    std::array<crossover_kernels::GlideStretch, 2> glideStretches {};
+    std::array<float, 2 * maxRunLength> glideCentres {};
+    struct
+    {
+        float crush[runLength] {}, outputGain[runLength] {}, modes[runLength] {};
+    } runSettings; // the settings of each sample of a run that afterCrossover does not hold
     // One per ramped setting, in the order of ramped_settings::all.
     std::array<SettingRamp, ramped_settings::all.size()> ramps;
 };

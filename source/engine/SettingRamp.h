@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RunLength.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
@@ -22,29 +24,46 @@ public:
     {
         smoothed.reset (rampLengthSamples);
         smoothed.setCurrentAndTargetValue (value);
+        runHoldsTarget = false;
     }
 
     void setTarget (float target) noexcept
     {
         if (!isSameTarget (target, smoothed.getTargetValue()))
+        {
             smoothed.setTargetValue (target);
+            runHoldsTarget = false;
+        }
     }
 
     /** Advances by one sample; on the last step the value is exactly the target. */
     float next() noexcept { return smoothed.getNextValue(); }
 
     /** The values of the next `length` samples, exactly as that many calls
-        of `next` give them. */
-    void fill (float* values, int length) noexcept
+        of `next` give them, into a run's worth of values that this ramp alone
+        writes, run after run. While the ramp rests every value of the run
+        holds its target, written once. */
+    void fill (float (&run)[maxRunLength], int length) noexcept
     {
         if (!smoothed.isSmoothing())
         {
-            std::fill (values, values + length, smoothed.getTargetValue());
+            if (!runHoldsTarget)
+                std::fill (std::begin (run), std::end (run), smoothed.getTargetValue());
+
+            runHoldsTarget = true;
             return;
         }
 
+        runHoldsTarget = false;
+
         for (int k = 0; k < length; ++k)
-            values[k] = smoothed.getNextValue();
+            run[k] = smoothed.getNextValue();
+    }
+
+    /** Whether the ramp rests on this value. */
+    bool restsAt (float value) const noexcept
+    {
+        return !smoothed.isSmoothing() && smoothed.getTargetValue() == value;
     }
 
     static bool isSameTarget (float a, float b) noexcept
@@ -59,4 +78,5 @@ public:
 
 private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> smoothed;
+    bool runHoldsTarget = false;
 };

@@ -1,6 +1,6 @@
 // The four-lane instruction set (NEON when built for 64-bit ARM) against the
-// portable lanes: the decibel arithmetic, the crossover kernels, the glide's
-// lane layout and the band dynamics with the blend must give the same bits. A program of its own with no
+// portable lanes: the decibel arithmetic, the crossover kernels, gliding and
+// not, and the band dynamics with the blend must give the same bits. A program of its own with no
 // dependency but the engine's lane headers, so that it can be cross-built
 // for ARM and run under an emulator on any build machine.
 
@@ -63,23 +63,45 @@ int main()
 
     crossover_kernels::RunOutput plain, fast;
     crossover_kernels::kernelsFor<PlainIsa, 4, 16>().shared (history, low, high, plain.lowPassLow,
-                                                             plain.lowPassHigh);
+                                                             plain.lowPassHigh, maxRunLength);
     crossover_kernels::kernelsFor<FourLaneIsa, 4, 16>().shared (history, low, high, fast.lowPassLow,
-                                                                fast.lowPassHigh);
+                                                                fast.lowPassHigh, maxRunLength);
     mismatches += std::memcmp (&plain, &fast, sizeof (plain)) != 0;
 
-    static float plainLanes[257 * maxRunLength], fastLanes[257 * maxRunLength];
-    float plainKernel[257], fastKernel[257];
-    std::memcpy (plainKernel, low, sizeof (low));
-    std::memcpy (fastKernel, low, sizeof (low));
-    crossover_kernels::layOutGlide<PlainIsa> (plainKernel, steps, high, plainLanes, 32, 20);
-    crossover_kernels::layOutGlide<FourLaneIsa> (fastKernel, steps, high, fastLanes, 32, 20);
-    mismatches += std::memcmp (plainLanes, fastLanes, sizeof (plainLanes)) != 0;
-    mismatches += std::memcmp (plainKernel, fastKernel, sizeof (plainKernel)) != 0;
+    // A run of a glide that lands on its target within the run, one set
+    // moving and both, for two channels.
+    for (const bool highMoves : { false, true })
+    {
+        const float* histories[] { history, history };
+        float kernels[2][2][257];
+        crossover_kernels::RunOutput outputs[2][2];
+
+        for (int isa = 0; isa < 2; ++isa)
+        {
+            std::memcpy (kernels[isa][0], low, sizeof (low));
+            std::memcpy (kernels[isa][1], high, sizeof (high));
+            static crossover_kernels::GlideStretch stretches[2];
+            static float centres[2 * maxRunLength];
+            crossover_kernels::Glide glide { { kernels[isa][0], kernels[isa][1] },
+                                             { steps, steps },
+                                             { high, low },
+                                             { true, highMoves },
+                                             20,
+                                             maxRunLength,
+                                             stretches,
+                                             centres };
+            (isa == 0 ? crossover_kernels::kernelsFor<PlainIsa, 4, 16>()
+                      : crossover_kernels::kernelsFor<FourLaneIsa, 4, 16>())
+                .gliding (histories, 2, glide, outputs[isa]);
+        }
+
+        mismatches += std::memcmp (outputs[0], outputs[1], sizeof (outputs[0])) != 0;
+        mismatches += std::memcmp (kernels[0], kernels[1], sizeof (kernels[0])) != 0;
+    }
 
     // The band dynamics and the blend over runs of both lengths, with soft
     // and hard knees, for one and two channels.
-    float dry[2][64];
+    float dry[2][maxRunLength];
     crossover_kernels::RunOutput filtered[2];
     for (int c = 0; c < 2; ++c)
     {

@@ -25,7 +25,7 @@ void runBands (band_dynamics::State& state, const band_dynamics::GainComputer& c
     {
         for (int b = 0; b < band_dynamics::numBands; ++b)
         {
-            run.peaks[b][k] = peak;
+            run.peakRows[k][b] = peak;
             run.bandGains[b][k] = 1.0f;
         }
 
