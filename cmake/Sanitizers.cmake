@@ -33,7 +33,9 @@ endif()
 # thread and is not ours. They are compiled plainly; the sanitizers' run-time
 # still watches every allocation. The modules our code leans on for state,
 # parameters, threads and audio (core, events, data structures, audio basics,
-# audio processors) stay instrumented. Call after JUCE has been found.
+# audio processors) stay instrumented. Applies to the targets of the folder
+# it is called from, after JUCE has been found; the modules named stay
+# instrumented there too.
 function(grux_instrument_only_the_core)
     if(NOT GRUX_SANITIZER AND NOT GRUX_FUZZ)
         return()
@@ -48,7 +50,11 @@ function(grux_instrument_only_the_core)
             juce_audio_formats/juce_audio_formats.cpp
             juce_audio_processors/juce_audio_processors_ara.cpp
             juce_audio_processors/juce_audio_processors_lv2_libs.cpp)
-        set_source_files_properties("${JUCE_MODULES_DIR}/${source}" PROPERTIES COMPILE_OPTIONS "-fno-sanitize=all")
+        get_filename_component(module "${source}" DIRECTORY)
+
+        if(NOT module IN_LIST ARGN)
+            set_source_files_properties("${JUCE_MODULES_DIR}/${source}" PROPERTIES COMPILE_OPTIONS "-fno-sanitize=all")
+        endif()
     endforeach()
 endfunction()
 

@@ -39,5 +39,5 @@ for name in "${names[@]}"; do
     fi
     echo "== fuzz_$name for $seconds s"
     # shellcheck disable=SC2086 # the options are words of their own
-    "$root/tests/fuzz/run-fuzzer.sh" "$program" "$root/tests/fuzz/corpus/$name" "$seconds" ${GRUX_FUZZ_OPTIONS:-}
+    bash "$root/tests/fuzz/run-fuzzer.sh" "$program" "$root/tests/fuzz/corpus/$name" "$seconds" ${GRUX_FUZZ_OPTIONS:-}
 done

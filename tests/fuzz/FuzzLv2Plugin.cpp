@@ -10,6 +10,7 @@
 // state is a portable string, and restored into a new instance it saves the
 // same again.
 
+#include "FuzzCheck.h"
 #include "lv2/Lv2Ports.h"
 #include "lv2/Lv2Uris.h"
 
@@ -37,12 +38,6 @@
 
 namespace
 {
-void check (bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 // Beyond the block length announced, and several of the plug-in's own
 // chunks of 1024 frames.
 constexpr uint32_t largestRun = 5000;

@@ -2,6 +2,7 @@
 // read outside the block or leave a parameter that is not finite or outside
 // its range, and what loads must save and load again to the same values.
 
+#include "FuzzCheck.h"
 #include "JuceOnce.h"
 #include "processor/GruxProcessor.h"
 
@@ -11,12 +12,6 @@
 
 namespace
 {
-void check (bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 void checkParameters (GruxProcessor& processor)
 {
     for (auto* parameter : processor.getParameters())

@@ -12,18 +12,13 @@
 // then the state's bytes.
 
 #include "DirectVst3Host.h"
+#include "FuzzCheck.h"
 
 #include <cmath>
 #include <cstdlib>
 
 namespace
 {
-void check (bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 const Vst3ModuleLoad* module = nullptr;
 DirectVst3Plugin* plugin = nullptr;
 DirectVst3Plugin* reloaded = nullptr;
@@ -56,8 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     const auto values = plugin->values();
 
-    for (const auto value : values)
-        check (std::isfinite (value) && value >= 0.0 && value <= 1.0);
+    checkNormalised (values);
 
     const auto saved = plugin->componentState();
     check (saved.has_value());

@@ -7,6 +7,7 @@
 // range.
 
 #include "DirectVst3Host.h"
+#include "FuzzCheck.h"
 #include "Vst3PresetCheck.h"
 
 #include <cmath>
@@ -14,12 +15,6 @@
 
 namespace
 {
-void check (bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 const Vst3ModuleLoad* module = nullptr;
 DirectVst3Plugin* plugin = nullptr;
 } // namespace
@@ -50,8 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     plugin->loadPresetFile (file);
 
-    for (const auto value : plugin->values())
-        check (std::isfinite (value) && value >= 0.0 && value <= 1.0);
+    checkNormalised (plugin->values());
 
     return 0;
 }
