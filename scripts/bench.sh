@@ -25,11 +25,11 @@ pin=()
 if command -v taskset >/dev/null; then
     pin=(taskset -c "$core")
 fi
-echo "== Engine alone (stereo, $rate Hz, blocks of $block; realtime = seconds of audio per CPU second;"
-echo "   /0 plain C++, /1 four lanes, /2 AVX2; crossoverAlone = the two low-passes on their own;"
+echo "== Engine alone (arguments: channels/block size/path/rate; realtime = seconds of audio per CPU second;"
+echo "   paths: 0 plain C++, 1 four lanes, 2 AVX2, -1 the fastest; crossoverAlone = the two low-passes on their own;"
 echo "   ${pin[*]:-unpinned}, medians of 5)"
 engine="$("${pin[@]}" "$build/bench/grux_engine_bench" \
-    --benchmark_filter='(defaultSettings|automatedCrossover)Bench/2/512/[0-9-]*/48000|crossoverAlone' \
+    --benchmark_filter='(defaultSettings|busySettings|automatedCrossover)Bench|crossoverAlone' \
     --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null | grep -E 'Bench.*_median')"
 echo "$engine"
 # The ratios that say how close the engine runs to its crossover's speed, and
