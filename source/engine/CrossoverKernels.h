@@ -4,8 +4,8 @@
 // over the taps. Lane k of a run is the sample whose newest input is
 // history[512 + k]; each lane adds its taps in ascending order in single
 // precision, exactly as one sample filtered alone, so the results do not
-// depend on how many lanes an instruction set holds, nor on how the taps are
-// split into stretches.
+// depend on how many lanes an instruction set holds, nor on how the taps and
+// the lanes are split into blocks.
 //
 // Templates over an instruction set with a float vector F of `width` lanes
 // (load, fill, store, add, mul). They take raw pointers only, so that an
@@ -16,6 +16,7 @@
 #include "RunLength.h"
 
 #include <cstddef>
+#include <type_traits>
 
 namespace crossover_kernels
 {
@@ -105,22 +106,12 @@ struct SharedTaps
 
 //==============================================================================
 // While the coefficients glide they change at every sample, so each sample
-// of a run has kernels of its own. They are laid out a stretch of taps at a
-// time, small enough to stay in the processor's nearest cache while both
-// channels are filtered with them, and only for a set that moves at all: a
-// set whose steps are all zero and which sits on its target keeps its
-// coefficients through the glide and is filtered with shared taps.
-
-/** Taps per laid-out stretch: 8 KB of a run's lanes for each set. */
-inline constexpr int stretchTaps = 16;
-static_assert (lowPassCentreTap % stretchTaps == 0);
-
-/** A stretch of gliding taps for every lane of a run: tap `from + i` of
-    lane k at [i * maxRunLength + k]; then the centre tap of every lane. */
-struct GlideStretch
-{
-    alignas (32) float taps[stretchTaps * maxRunLength];
-};
+// of a run has kernels of its own. A run is filtered a group of `width`
+// samples at a time: each block of `width` taps of a moving set is stepped
+// through the group's samples (the taps side by side in the lanes), turned
+// so that the lanes are the samples, and used at once for both channels,
+// never stored. A set whose steps are all zero and which sits on its target
+// keeps its coefficients through the glide and is filtered with shared taps.
 
 /** One run of a glide: each set's coefficients in use (stepped through the
     run), its steps, its target and whether it moves, the samples of the glide
@@ -133,12 +124,11 @@ struct Glide
     bool moving[2];
     int samplesLeft;
     int length;
-    GlideStretch* stretches; // one per set, for the kernels to lay out into
-    float* centres;          // two sets of maxRunLength: each lane's centre tap
+    float* centres; // two sets of maxRunLength: each lane's centre tap
 };
 
 /** The samples of a run that step the glide, the one that lands on the
-    target (none when it lies beyond them), and the lanes to lay out: the
+    target (none when it lies beyond them), and the lanes to filter: the
     run's length rounded up to whole pieces of `piece` lanes. */
 struct GlideSpan
 {
@@ -172,46 +162,33 @@ GRUX_ALWAYS_INLINE void transposeSquare (typename Isa::F (&rows)[(std::size_t)Is
         Isa::transpose (rows);
 }
 
-/** Steps taps `from` to `from + stretchTaps` of a gliding kernel once per
-    sample of a run and lays each sample's taps out as the lanes of
-    `stretch`, exactly as stepping it one sample at a time would: `kernel` +=
-    `steps` per sample, and on the glide's last sample the kernel lands on
-    `target`. Lanes past the glide keep the last taps. `Isa::width` taps are
-    stepped at a time and turned into as many lanes each. */
+/** Taps m to m + `Isa::width` of a gliding kernel stepped through the
+    `Isa::width` samples from k, exactly as stepping it one sample at a time
+    would: `kernel` += `steps` per sample, and on the glide's last sample the
+    kernel lands on `target`; past the glide the taps stay. Tap m + j of
+    sample k + i comes out as lane i of `lanes[j]`; the kernel holds the taps
+    reached, for the next group of samples to go on from. */
 template <typename Isa>
-void layOutStretch (float* kernel, const float* steps, const float* target, const GlideSpan& span, int from,
-                    GlideStretch& stretch) noexcept
+GRUX_ALWAYS_INLINE void stepTapBlock (float* kernel, const float* steps, const float* target,
+                                      const GlideSpan& span, int m, int k,
+                                      typename Isa::F (&lanes)[(std::size_t)Isa::width]) noexcept
 {
     using F = typename Isa::F;
-    constexpr int width = Isa::width;
     const auto add = [] (F a, F b) { return Isa::add (a, b); };
+    F taps = Isa::load (kernel + m);
+    const F step = Isa::load (steps + m);
+    const F landed = Isa::load (target + m);
 
-    for (int m = from; m < from + stretchTaps; m += width)
-    {
-        F taps = Isa::load (kernel + m);
-        const F step = Isa::load (steps + m);
-        const F landed = Isa::load (target + m);
+    for (int i = 0; i < Isa::width; ++i)
+        lanes[(std::size_t)i] = taps = span.step (k + i, taps, step, landed, add);
 
-        for (int k = 0; k < span.lanes; k += width)
-        {
-            F samples[(std::size_t)width];
-
-            for (int j = 0; j < width; ++j)
-                samples[(std::size_t)j] = taps = span.step (k + j, taps, step, landed, add);
-
-            transposeSquare<Isa> (samples);
-
-            for (int j = 0; j < width; ++j)
-                Isa::store (stretch.taps + (m - from + j) * maxRunLength + k, samples[(std::size_t)j]);
-        }
-
-        Isa::store (kernel + m, taps);
-    }
+    transposeSquare<Isa> (lanes);
+    Isa::store (kernel + m, taps);
 }
 
 /** The centre tap of a gliding kernel, stepped through the run. */
-inline void layOutCentre (float* kernel, const float* steps, const float* target, const GlideSpan& span,
-                          float* centres) noexcept
+inline void stepCentre (float* kernel, const float* steps, const float* target, const GlideSpan& span,
+                        float* centres) noexcept
 {
     auto centre = kernel[lowPassCentreTap];
 
@@ -222,91 +199,104 @@ inline void layOutCentre (float* kernel, const float* steps, const float* target
     kernel[lowPassCentreTap] = centre;
 }
 
-/** The taps while gliding: a moving set's from its laid-out stretch (which
-    starts at tap `from`), a resting set's shared by all lanes. `piece` is the
-    first lane of the piece of the run being filtered. */
-template <typename Isa, int width, bool lowMoves, bool highMoves>
-struct GlideTaps
-{
-    const Glide& glide;
-    int from, piece;
-
-    typename Isa::F tap (int set, bool moves, int m, std::size_t g) const noexcept
-    {
-        if (moves)
-            return Isa::load (glide.stretches[set].taps + (m - from) * maxRunLength + piece + (int)g * width);
-
-        return Isa::fill (glide.kernels[set][m]);
-    }
-
-    float centreTap (int set, bool moves, int k) const noexcept
-    {
-        return moves ? glide.centres[set * maxRunLength + piece + k] : glide.kernels[set][lowPassCentreTap];
-    }
-
-    typename Isa::F low (int m, std::size_t g) const noexcept { return tap (0, lowMoves, m, g); }
-    typename Isa::F high (int m, std::size_t g) const noexcept { return tap (1, highMoves, m, g); }
-    float lowCentre (int k) const noexcept { return centreTap (0, lowMoves, k); }
-    float highCentre (int k) const noexcept { return centreTap (1, highMoves, k); }
-};
-
-/** A run of a glide for every channel, in pieces of `piece` lanes: the
-    moving sets laid out a stretch at a time, each stretch's taps added to
-    every channel's sums before the next is laid out. */
-template <typename Isa, int width, int piece, bool lowMoves, bool highMoves>
-void filterGlidingRun (const float* const* histories, int numChannels, Glide& glide,
-                       RunOutput* outputs) noexcept
+/** A run of a glide for every channel, a group of `Isa::width` samples at
+    a time (the lanes up to a whole number of pieces of `piece`). Each lane
+    adds its taps in ascending order, as the shared kernels do, and its centre
+    tap last. */
+template <typename Isa, int piece, bool lowMoves, bool highMoves, int numChannels>
+void filterGlidingRun (const float* const* histories, Glide& glide, RunOutput* outputs) noexcept
 {
     using F = typename Isa::F;
-    constexpr std::size_t groups = piece / width;
+    constexpr int width = Isa::width;
     const GlideSpan span (glide, piece);
-
-    for (int c = 0; c < numChannels; ++c)
-        for (int k = 0; k < span.lanes; ++k)
-            outputs[c].lowPassLow[k] = outputs[c].lowPassHigh[k] = 0.0f;
-
-    for (int from = 0; from < lowPassCentreTap; from += stretchTaps)
-    {
-        for (int set = 0; set < 2; ++set)
-            if (set == 0 ? lowMoves : highMoves)
-                layOutStretch<Isa> (glide.kernels[set], glide.steps[set], glide.targets[set], span, from,
-                                    glide.stretches[set]);
-
-        for (int c = 0; c < numChannels; ++c)
-            for (int start = 0; start < span.lanes; start += piece)
-            {
-                float* low = outputs[c].lowPassLow + start;
-                float* high = outputs[c].lowPassHigh + start;
-                F lowSums[groups], highSums[groups];
-
-                for (std::size_t g = 0; g < groups; ++g)
-                {
-                    lowSums[g] = Isa::load (low + g * width);
-                    highSums[g] = Isa::load (high + g * width);
-                }
-
-                addTaps<Isa, width, piece> (histories[c] + start,
-                                            GlideTaps<Isa, width, lowMoves, highMoves> { glide, from, start },
-                                            from, from + stretchTaps, lowSums, highSums);
-
-                for (std::size_t g = 0; g < groups; ++g)
-                {
-                    Isa::store (low + g * width, lowSums[g]);
-                    Isa::store (high + g * width, highSums[g]);
-                }
-            }
-    }
 
     for (int set = 0; set < 2; ++set)
         if (set == 0 ? lowMoves : highMoves)
-            layOutCentre (glide.kernels[set], glide.steps[set], glide.targets[set], span,
-                          glide.centres + set * maxRunLength);
+            stepCentre (glide.kernels[set], glide.steps[set], glide.targets[set], span,
+                        glide.centres + set * maxRunLength);
 
-    for (int c = 0; c < numChannels; ++c)
-        for (int start = 0; start < span.lanes; start += piece)
-            addCentreTaps<piece> (histories[c] + start,
-                                  GlideTaps<Isa, width, lowMoves, highMoves> { glide, 0, start },
-                                  outputs[c].lowPassLow + start, outputs[c].lowPassHigh + start);
+    for (int k = 0; k < span.lanes; k += width)
+    {
+        // A channel count known here keeps the sums in registers.
+        F lowSums[maxRunChannels], highSums[maxRunChannels];
+
+        for (int c = 0; c < maxRunChannels; ++c)
+            lowSums[c] = highSums[c] = Isa::fill (0.0f);
+
+        for (int m = 0; m < lowPassCentreTap; m += width)
+        {
+            F lowTaps[(std::size_t)width], highTaps[(std::size_t)width];
+
+            if constexpr (lowMoves)
+                stepTapBlock<Isa> (glide.kernels[0], glide.steps[0], glide.targets[0], span, m, k, lowTaps);
+
+            if constexpr (highMoves)
+                stepTapBlock<Isa> (glide.kernels[1], glide.steps[1], glide.targets[1], span, m, k, highTaps);
+
+            for (int j = 0; j < width; ++j)
+            {
+                const F low = lowMoves ? lowTaps[(std::size_t)j] : Isa::fill (glide.kernels[0][m + j]);
+                const F high = highMoves ? highTaps[(std::size_t)j] : Isa::fill (glide.kernels[1][m + j]);
+
+                for (int c = 0; c < numChannels; ++c)
+                {
+                    // The pair first, then its product with the tap, then
+                    // the sum, each rounded to single precision on its own.
+                    const float* history = histories[c] + k;
+                    const F pair = Isa::add (Isa::load (history + 2 * lowPassCentreTap - (m + j)),
+                                             Isa::load (history + m + j));
+                    lowSums[c] = Isa::add (lowSums[c], Isa::mul (low, pair));
+                    highSums[c] = Isa::add (highSums[c], Isa::mul (high, pair));
+                }
+            }
+        }
+
+        const auto centreTaps = [&] (int set, bool moves)
+        {
+            return moves ? Isa::load (glide.centres + set * maxRunLength + k)
+                         : Isa::fill (glide.kernels[set][lowPassCentreTap]);
+        };
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const auto centre = Isa::load (histories[c] + k + lowPassCentreTap);
+            Isa::store (outputs[c].lowPassLow + k,
+                        Isa::add (Isa::mul (centre, centreTaps (0, lowMoves)), lowSums[c]));
+            Isa::store (outputs[c].lowPassHigh + k,
+                        Isa::add (Isa::mul (centre, centreTaps (1, highMoves)), highSums[c]));
+        }
+    }
+}
+
+using GlidingRun = void (*) (const float* const* histories, Glide& glide, RunOutput* outputs) noexcept;
+
+/** The gliding filters for a number of channels and the sets that move (one
+    at least). */
+template <typename Isa, int piece>
+GlidingRun glidingFor (int numChannels, bool lowMoves, bool highMoves) noexcept
+{
+    const auto forChannels = [numChannels] (auto lowMoving, auto highMoving) -> GlidingRun
+    {
+        constexpr bool low = decltype (lowMoving)::value, high = decltype (highMoving)::value;
+
+        switch (numChannels)
+        {
+            case 0:
+                return filterGlidingRun<Isa, piece, low, high, 0>;
+            case 1:
+                return filterGlidingRun<Isa, piece, low, high, 1>;
+            default:
+                return filterGlidingRun<Isa, piece, low, high, 2>;
+        }
+    };
+
+    using Yes = std::true_type;
+    using No = std::false_type;
+
+    if (lowMoves && highMoves)
+        return forChannels (Yes {}, Yes {});
+
+    return lowMoves ? forChannels (Yes {}, No {}) : forChannels (No {}, Yes {});
 }
 
 /** A run of up to maxRunLength lanes, for one instruction set: as many
@@ -336,16 +326,9 @@ Kernels kernelsFor() noexcept
                                                    SharedTaps<Isa, width> { lowKernel, highKernel },
                                                    low + start, high + start);
              },
-             [] (const float* const* histories, int numChannels, Glide& glide, RunOutput* outputs) noexcept
-             {
-                 if (glide.moving[0] && glide.moving[1])
-                     filterGlidingRun<Isa, width, piece, true, true> (histories, numChannels, glide, outputs);
-                 else if (glide.moving[0])
-                     filterGlidingRun<Isa, width, piece, true, false> (histories, numChannels, glide,
-                                                                       outputs);
-                 else
-                     filterGlidingRun<Isa, width, piece, false, true> (histories, numChannels, glide,
-                                                                       outputs);
+             [] (const float* const* histories, int numChannels, Glide& glide, RunOutput* outputs) noexcept {
+                 glidingFor<Isa, piece> (numChannels, glide.moving[0], glide.moving[1]) (histories, glide,
+                                                                                         outputs);
              } };
 }
 

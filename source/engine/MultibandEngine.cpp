@@ -185,7 +185,6 @@ void MultibandEngine::filterGlidingRun (int length, crossover_kernels::RunOutput
                                          { setMoves[0], setMoves[1] },
                                          glideSamplesLeft,
                                          length,
-                                         glideStretches.data(),
                                          glideCentres.data() };
         kernels.gliding (histories, numChannels, glide, filtered);
     }

@@ -124,9 +124,8 @@ private:
     // Each sample is written twice, half a buffer apart, so that any run's
     // history can be read in one piece.
     std::array<std::array<float, 2 * ringSize>, maxChannels> delayLines {};
-    // While the coefficients glide, each sample of a run has kernels of its
-    // own, laid out a stretch of taps at a time.
-    std::array<crossover_kernels::GlideStretch, 2> glideStretches {};
+    // While the coefficients glide, each sample of a run has a centre tap of
+    // its own.
     std::array<float, 2 * maxRunLength> glideCentres {};
     struct
     {

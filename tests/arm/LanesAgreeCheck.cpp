@@ -80,7 +80,6 @@ int main()
         {
             std::memcpy (kernels[isa][0], low, sizeof (low));
             std::memcpy (kernels[isa][1], high, sizeof (high));
-            static crossover_kernels::GlideStretch stretches[2];
             static float centres[2 * maxRunLength];
             crossover_kernels::Glide glide { { kernels[isa][0], kernels[isa][1] },
                                              { steps, steps },
@@ -88,7 +87,6 @@ int main()
                                              { true, highMoves },
                                              20,
                                              maxRunLength,
-                                             stretches,
                                              centres };
             (isa == 0 ? crossover_kernels::kernelsFor<PlainIsa, 4, 16>()
                       : crossover_kernels::kernelsFor<FourLaneIsa, 4, 16>())
