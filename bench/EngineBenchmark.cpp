@@ -8,9 +8,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 namespace
 {
 constexpr double sampleRate = 48000.0;
+
+/** The crossover kernels the engine uses on a path. */
+crossover_kernels::Kernels kernelsForPath (SimdPath path)
+{
+    return path == SimdPath::avx2    ? crossover_kernels::avx2Kernels()
+           : path == SimdPath::plain ? crossover_kernels::kernelsFor<lanes::PlainIsa, 4, 16>()
+                                     : crossover_kernels::kernelsFor<lanes::FourLaneIsa, 4, 16>();
+}
 
 /** Processes blocks of noise; `moveCrossover` redesigns the filters at every
     block, as crossover automation does. Arguments: channels, block size,
@@ -86,10 +96,7 @@ void crossoverAloneBench (benchmark::State& state)
         return;
     }
 
-    const auto kernels = path == SimdPath::avx2 ? crossover_kernels::avx2Kernels()
-                         : path == SimdPath::plain
-                             ? crossover_kernels::kernelsFor<lanes::PlainIsa, 4, 16>()
-                             : crossover_kernels::kernelsFor<lanes::FourLaneIsa, 4, 16>();
+    const auto kernels = kernelsForPath (path);
     LowPassKernel low, high;
     designLowPass (low, sampleRate, 120.0f);
     designLowPass (high, sampleRate, 6200.0f);
@@ -106,6 +113,88 @@ void crossoverAloneBench (benchmark::State& state)
 
     const auto audioSeconds = (double)state.iterations() * maxRunLength / sampleRate;
     state.counters["realtime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+}
+
+/** The ratios the engine's speed is judged by, each measured from work done
+    in turns within the same iterations, so that a change in the processor's
+    clock or in what else the machine runs weighs on both sides alike: the
+    engine's speed as a share of the crossover's alone (a block of 512 stereo
+    samples at the default settings against the crossover's two low-passes
+    over as many samples), and what a crossover moved at every block costs
+    against the steady settings. Argument: SimdPath. */
+void engineRatiosBench (benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto path = (SimdPath)state.range (0);
+
+    if (!isAvailable (path))
+    {
+        state.SkipWithError ("this processor lacks the instructions");
+        return;
+    }
+
+    constexpr int channels = 2, blockSize = 512;
+    const auto source = makeNoise (channels, blockSize, 1);
+    juce::AudioBuffer<float> buffer (channels, blockSize);
+    const auto settings = defaultSettings();
+    auto moving = settings;
+    MultibandEngine steady, automated;
+
+    for (auto* engine : { &steady, &automated })
+    {
+        engine->setSimdPath (path);
+        engine->prepare (sampleRate, settings);
+    }
+
+    const auto kernels = kernelsForPath (path);
+    LowPassKernel low, high;
+    designLowPass (low, sampleRate, settings.lowCrossover);
+    designLowPass (high, sampleRate, settings.highCrossover);
+    const auto noise = makeNoise (1, crossover_kernels::historyLength, 3);
+    crossover_kernels::RunOutput output;
+    const juce::ScopedNoDenormals noDenormals;
+    Clock::duration steadyTime {}, automatedTime {}, crossoverTime {};
+
+    const auto timed = [] (Clock::duration& total, auto&& work)
+    {
+        const auto start = Clock::now();
+        work();
+        total += Clock::now() - start;
+    };
+
+    for (auto _ : state)
+    {
+        timed (steadyTime,
+               [&]
+               {
+                   buffer.makeCopyOf (source, true);
+                   steady.updateSettings (settings);
+                   steady.process (buffer);
+                   benchmark::DoNotOptimize (buffer.getReadPointer (0));
+               });
+        timed (automatedTime,
+               [&]
+               {
+                   buffer.makeCopyOf (source, true);
+                   moving.lowCrossover = moving.lowCrossover < 500.0f ? moving.lowCrossover + 1.0f : 120.0f;
+                   automated.updateSettings (moving);
+                   automated.process (buffer);
+                   benchmark::DoNotOptimize (buffer.getReadPointer (0));
+               });
+        timed (crossoverTime,
+               [&]
+               {
+                   for (int run = 0; run < blockSize / maxRunLength; ++run)
+                       for (int channel = 0; channel < channels; ++channel)
+                           kernels.shared (noise.getReadPointer (0), low.data(), high.data(), output.lowPassLow,
+                                           output.lowPassHigh, maxRunLength);
+                   benchmark::DoNotOptimize (output.lowPassLow);
+               });
+    }
+
+    const auto seconds = [] (Clock::duration d) { return std::chrono::duration<double> (d).count(); };
+    state.counters["engineOfCrossover"] = seconds (crossoverTime) / seconds (steadyTime);
+    state.counters["automatedCost"] = seconds (automatedTime) / seconds (steadyTime);
 }
 
 void designLowPassBench (benchmark::State& state)
@@ -138,6 +227,7 @@ BENCHMARK (defaultSettingsBench)->ArgsProduct ({ { 2 }, { 512 }, { fastest }, { 
 BENCHMARK (defaultSettingsBench)
     ->ArgsProduct ({ { 2 }, { 16, 64, 256, 1024, 4096 }, { fastest }, { rate48k } });
 BENCHMARK (crossoverAloneBench)->Arg (0)->Arg (1)->Arg (2);
+BENCHMARK (engineRatiosBench)->Arg (0)->Arg (1)->Arg (2);
 BENCHMARK (designLowPassBench);
 
 BENCHMARK_MAIN();
