@@ -186,8 +186,8 @@ void engineRatiosBench (benchmark::State& state)
                {
                    for (int run = 0; run < blockSize / maxRunLength; ++run)
                        for (int channel = 0; channel < channels; ++channel)
-                           kernels.shared (noise.getReadPointer (0), low.data(), high.data(), output.lowPassLow,
-                                           output.lowPassHigh, maxRunLength);
+                           kernels.shared (noise.getReadPointer (0), low.data(), high.data(),
+                                           output.lowPassLow, output.lowPassHigh, maxRunLength);
                    benchmark::DoNotOptimize (output.lowPassLow);
                });
     }

@@ -29,18 +29,16 @@ echo "== Engine alone (arguments: channels/block size/path/rate; realtime = seco
 echo "   paths: 0 plain C++, 1 four lanes, 2 AVX2, -1 the fastest; crossoverAlone = the two low-passes on their own;"
 echo "   ${pin[*]:-unpinned}, medians of 5)"
 engine="$("${pin[@]}" "$build/bench/grux_engine_bench" \
-    --benchmark_filter='(defaultSettings|busySettings|automatedCrossover)Bench|crossoverAlone' \
+    --benchmark_filter='(defaultSettings|busySettings|automatedCrossover)Bench|crossoverAlone|engineRatios' \
     --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null | grep -E 'Bench.*_median')"
-echo "$engine"
+grep -v engineRatios <<< "$engine"
 # The ratios that say how close the engine runs to its crossover's speed, and
-# what an automated crossover costs, from the figures above.
-awk '{ for (i = 1; i <= NF; ++i) if ($i ~ /^realtime=/) { v = substr ($i, 10); sub (/\/s$/, "", v);
-       if (v ~ /k$/) { sub (/k$/, "", v); v *= 1000 }; r[$1] = v } }
-     END { for (p = 0; p <= 2; ++p) {
-         e = r["defaultSettingsBench/2/512/" p "/48000_median"]; x = r["crossoverAloneBench/" p "_median"];
-         a = r["automatedCrossoverBench/2/512/" p "/48000_median"];
-         if (e > 0 && x > 0 && a > 0)
-             printf "path %d: engine at %.3f of crossoverAlone; an automated crossover costs %.2f times the steady settings\n", p, e / x, e / a } }' <<< "$engine"
+# what an automated crossover costs: engineRatiosBench times the engine, the
+# engine with a moving crossover and the crossover alone in turns, so that
+# the processor's changing clock weighs on all three alike.
+awk '/^engineRatiosBench/ { split ($1, name, /[\/_]/); e = a = ""
+       for (i = 1; i <= NF; ++i) { if ($i ~ /^engineOfCrossover=/) e = substr ($i, 19); if ($i ~ /^automatedCost=/) a = substr ($i, 15) }
+       printf "path %s: engine at %.3f of crossoverAlone; an automated crossover costs %.2f times the steady settings\n", name[2], e, a }' <<< "$engine"
 
 # Ordinary multiband compressors from Debian, measured next to ours in the
 # same run: each is an LV2 URI and the settings that switch all its bands on.
