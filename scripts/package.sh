@@ -193,6 +193,7 @@ linux_release() { # build deb-architecture machine tool-prefix
     # The user manual, as its folder holds it: HTML, not compressed, so that its
     # links and pictures work in a browser.
     cp -R "$root/docs/manual" "$usr/share/doc/grux/manual"
+    python3 "$root/tools/manual/version.py" "$version" "$usr/share/doc/grux/manual/index.html"
     gzip -9n <"$root/README.md" >"$usr/share/doc/grux/README.md.gz"
     gzip -9n <"$root/CHANGELOG.md" >"$usr/share/doc/grux/CHANGELOG.md.gz"
     expand "$packaging/debian/copyright" MAINTAINER_EMAIL="$maintainer_email" YEARS="$years" \
@@ -276,6 +277,7 @@ payload="$work/windows"
 mkdir -p "$payload/$(basename "$preset_folder")"
 cp -R "$windows_vst3" "$payload/"
 cp -R "$root/docs/manual" "$payload/Manual"
+python3 "$root/tools/manual/version.py" "$version" "$payload/Manual/index.html"
 cp "${vst3_presets[@]}" "$payload/$(basename "$preset_folder")/"
 sed 's/$/\r/' "$root/LICENSE" >"$work/LICENSE.txt"
 find "$payload" -type d -exec chmod 0755 {} +

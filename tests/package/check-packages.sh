@@ -237,7 +237,11 @@ installed_plugins_load() {
 # of its links and pictures resolving.
 manual_is_whole() { # folder
     [ -f "$1/index.html" ] || die "no manual at $1"
-    diff -r "$root/docs/manual" "$1" || die "the manual at $1 differs from docs/manual (above)"
+    # docs/manual as it is, but for the version the page names: this build's.
+    local expected="$scratch/expected-manual"
+    rm -rf "$expected" && cp -R "$root/docs/manual" "$expected"
+    python3 "$root/tools/manual/version.py" "$version" "$expected/index.html"
+    diff -r "$expected" "$1" || die "the manual at $1 differs from docs/manual with version $version (above)"
     python3 "$root/tests/manual/check_manual.py" "$1" >"$scratch/manual-check.log" ||
         die "the manual at $1: $(cat "$scratch/manual-check.log")"
     echo "the manual at ${1#"$scratch/"}: $(find "$1" -type f | wc -l) files, every link and picture resolving"

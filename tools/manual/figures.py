@@ -4,12 +4,12 @@
     figures.py write --build BUILD [--manual FOLDER] [--only NAME,...]
         renders, writes each figure's numbers (CSV) and its picture into
         FOLDER/figures/ (docs/manual/ unless given), and fills the page's
-        generated tables and version
+        generated tables and names the build's version
     figures.py check --build BUILD [--manual FOLDER] [--only NAME,...] [--no-pictures]
         renders again and compares: the numbers with the CSV files within
         each figure's tolerance, the editor's pictures pixel by pixel
         (unless --no-pictures), the page's generated parts with the CSV
-        files and the build's version
+        files
 
 The build folder's grux-artefacts.json names the programs and the presets.
 
@@ -34,6 +34,7 @@ import presets
 import static_curves
 import tables as tables_module
 import time_response
+import version
 from plugin import Plugin
 
 FIGURES = {
@@ -92,17 +93,21 @@ def write(measured, manual, context):
 
 
 def fill_page(manual, context, write_back):
-    """The page's generated tables, made from the committed CSV files, and
-    its version; returns whether the page already held them."""
+    """The page's generated tables, made from the committed CSV files;
+    returns whether the page already held them. Writing back also names the
+    build's version, which the check leaves aside: the release files'
+    copies are given it when they are packaged."""
     folder = os.path.join(manual, "figures")
     tables = {name: tables_module.read_table(os.path.join(folder, name + ".csv"))
               for name in (presets.NAME, crossover.POINTS)}
     path = os.path.join(manual, "index.html")
     text = open(path, encoding="utf-8").read()
-    made = page.with_version(page.filled(text, page.regions(tables, context.preset_table)), context.version)
-    if write_back and made != text:
-        with open(path, "w", encoding="utf-8") as out:
-            out.write(made)
+    made = page.filled(text, page.regions(tables, context.preset_table))
+    if write_back:
+        written = version.with_version(made, context.version)
+        if written != text:
+            with open(path, "w", encoding="utf-8") as out:
+                out.write(written)
     return made == text
 
 
@@ -134,8 +139,7 @@ def check(measured, manual, context):
         if not ok:
             failures.append(name + ".png")
     same = fill_page(manual, context, write_back=False)
-    print(f"{'PASS' if same else 'FAIL'}: the page's generated tables hold the CSV files' numbers, "
-          f"and it names version {context.version}")
+    print(f"{'PASS' if same else 'FAIL'}: the page's generated tables hold the CSV files' numbers")
     if not same:
         failures.append("index.html (run scripts/manual.sh)")
     return failures

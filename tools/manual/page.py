@@ -1,7 +1,7 @@
 """The parts of the manual's page that are made from numbers: tables
 between `<!-- generated: NAME -->` and `<!-- end of generated: NAME -->`,
-filled from the figures' tables and the presets' table, and the version
-between `<!-- version -->` and `<!-- /version -->`."""
+filled from the figures' tables and the presets' table. (The version it
+names is version.py's.)"""
 
 import html
 import os
@@ -11,7 +11,6 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "presets"))
 import measure_presets  # noqa: E402
 
-VERSION = re.compile(r"<!-- version -->[^<]*<!-- /version -->")
 REGION = re.compile(r"(<!-- generated: ([\w-]+) -->\n)(.*?)(<!-- end of generated: \2 -->)", re.S)
 
 
@@ -94,7 +93,3 @@ def filled(text, made):
     if missing:
         raise ValueError("the page has no generated region " + ", ".join(sorted(missing)))
     return REGION.sub(lambda m: m.group(1) + made.get(m.group(2), m.group(3)) + m.group(4), text)
-
-
-def with_version(text, version):
-    return VERSION.sub(f"<!-- version -->{version}<!-- /version -->", text)
