@@ -116,8 +116,10 @@ void crossoverAloneBench (benchmark::State& state)
 }
 
 /** The ratios the engine's speed is judged by, each measured from work done
-    in turns within the same iterations, so that a change in the processor's
-    clock or in what else the machine runs weighs on both sides alike: the
+    in turns within the same iterations (a few blocks of each, after one
+    untimed block that brings its data into the caches), so that a change in
+    the processor's clock or in what else the machine runs weighs on both
+    sides alike: the
     engine's speed as a share of the crossover's alone (a block of 512 stereo
     samples at the default settings against the crossover's two low-passes
     over as many samples), and what a crossover moved at every block costs
@@ -133,7 +135,7 @@ void engineRatiosBench (benchmark::State& state)
         return;
     }
 
-    constexpr int channels = 2, blockSize = 512;
+    constexpr int channels = 2, blockSize = 512, timedBlocks = 8;
     const auto source = makeNoise (channels, blockSize, 1);
     juce::AudioBuffer<float> buffer (channels, blockSize);
     const auto settings = defaultSettings();
@@ -155,10 +157,16 @@ void engineRatiosBench (benchmark::State& state)
     const juce::ScopedNoDenormals noDenormals;
     Clock::duration steadyTime {}, automatedTime {}, crossoverTime {};
 
+    // Each workload once untimed, so that it finds its own data in the
+    // caches as it would running on its own, then a few blocks timed.
     const auto timed = [] (Clock::duration& total, auto&& work)
     {
-        const auto start = Clock::now();
         work();
+        const auto start = Clock::now();
+
+        for (int block = 0; block < timedBlocks; ++block)
+            work();
+
         total += Clock::now() - start;
     };
 
