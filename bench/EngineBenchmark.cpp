@@ -3,7 +3,6 @@
 
 #include "EngineTestSettings.h"
 #include "TestSignals.h"
-#include "engine/Lanes.h"
 #include "engine/MultibandEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -13,14 +12,6 @@
 namespace
 {
 constexpr double sampleRate = 48000.0;
-
-/** The crossover kernels the engine uses on a path. */
-crossover_kernels::Kernels kernelsForPath (SimdPath path)
-{
-    return path == SimdPath::avx2    ? crossover_kernels::avx2Kernels()
-           : path == SimdPath::plain ? crossover_kernels::kernelsFor<lanes::PlainIsa, 4, 16>()
-                                     : crossover_kernels::kernelsFor<lanes::FourLaneIsa, 4, 16>();
-}
 
 /** Processes blocks of noise; `moveCrossover` redesigns the filters at every
     block, as crossover automation does. Arguments: channels, block size,
@@ -96,7 +87,7 @@ void crossoverAloneBench (benchmark::State& state)
         return;
     }
 
-    const auto kernels = kernelsForPath (path);
+    const auto kernels = crossover_kernels::kernelsForPath (path);
     LowPassKernel low, high;
     designLowPass (low, sampleRate, 120.0f);
     designLowPass (high, sampleRate, 6200.0f);
@@ -119,11 +110,11 @@ void crossoverAloneBench (benchmark::State& state)
     in turns within the same iterations (a few blocks of each, after one
     untimed block that brings its data into the caches), so that a change in
     the processor's clock or in what else the machine runs weighs on both
-    sides alike: the
-    engine's speed as a share of the crossover's alone (a block of 512 stereo
-    samples at the default settings against the crossover's two low-passes
-    over as many samples), and what a crossover moved at every block costs
-    against the steady settings. Argument: SimdPath. */
+    sides alike: the engine's speed as a share of the crossover's alone (a
+    block of 512 stereo samples at the default settings against the
+    crossover's two low-passes over as many samples), and what a crossover
+    moved at every block costs against the steady settings. Argument:
+    SimdPath. */
 void engineRatiosBench (benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
@@ -148,7 +139,7 @@ void engineRatiosBench (benchmark::State& state)
         engine->prepare (sampleRate, settings);
     }
 
-    const auto kernels = kernelsForPath (path);
+    const auto kernels = crossover_kernels::kernelsForPath (path);
     LowPassKernel low, high;
     designLowPass (low, sampleRate, settings.lowCrossover);
     designLowPass (high, sampleRate, settings.highCrossover);

@@ -42,7 +42,19 @@ awk '/^engineRatiosBench/ { split ($1, name, /[\/_]/); e = a = ""
 
 # Ordinary multiband compressors from Debian, measured next to ours in the
 # same run: each is an LV2 URI and the settings that switch all its bands on.
-grux_install_packages zam-plugins lsp-plugins-lv2 calf-plugins
+grux_install_packages zam-plugins lsp-plugins-lv2 calf-plugins sox
+
+# A peer's settings count only when they move its output: two seconds of
+# noise rendered with them and without must differ (grux-host already
+# refuses a setting the plug-in does not hold).
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+sox -n -r "$rate" -c 2 -b 32 -e floating-point "$scratch/noise.wav" synth 2 whitenoise vol 0.5
+settings_move_output() { # plugin settings...
+    "$GRUX_HOST" render "$scratch/noise.wav" "$scratch/with.wav" --plugin "$1" "${@:2}" >/dev/null 2>&1 &&
+        "$GRUX_HOST" render "$scratch/noise.wav" "$scratch/without.wav" --plugin "$1" >/dev/null 2>&1 &&
+        ! cmp -s "$scratch/with.wav" "$scratch/without.wav"
+}
 
 grux_load_artefacts "$build"
 plugins=(
@@ -59,10 +71,16 @@ done
 echo
 echo "== Whole plug-ins through grux-host bench ($seconds s of stereo noise, $rate Hz, blocks of $block, default settings;"
 echo "   idle = the process's share of a core while the plug-in stays loaded and processes nothing;"
-echo "   output level = against the input: a plug-in that did not change its input gets no figure)"
+echo "   output level = against the input: a plug-in that did not change its input, or whose settings did not"
+echo "   change its output, gets no figure)"
 printf '%-36s %16s %12s %12s %10s %14s\n' "plug-in" "realtime factor" "p50 block" "p99 block" "idle" "output level"
 for entry in "${plugins[@]}"; do
     IFS='|' read -r name plugin settings <<< "$entry"
+    # shellcheck disable=SC2086 # the settings are several words on purpose
+    if [ -n "$settings" ] && ! settings_move_output "$plugin" $settings; then
+        printf '%-36s %s\n' "$name" "no figure: its output is the same without the settings given ($settings)"
+        continue
+    fi
     # shellcheck disable=SC2086 # the settings are several words on purpose
     if ! out="$("$GRUX_HOST" bench --plugin "$plugin" --seconds "$seconds" --rate "$rate" \
                 --block-size "$block" --idle 5 $settings 2>&1)"; then

@@ -100,9 +100,6 @@ struct GainComputers
             }
         }
     }
-
-    /** Samples `from` to the end of a run use `computer`. */
-    void setFrom (int from, const GainComputer& computer) noexcept { set (from, maxRunLength, computer); }
 };
 
 /** A run's inputs and outputs, band by band (row b holds band b's samples),

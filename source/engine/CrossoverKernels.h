@@ -14,6 +14,7 @@
 #include "Lanes.h"
 #include "LowPassDesign.h"
 #include "RunLength.h"
+#include "SimdPath.h"
 
 #include <cstddef>
 #include <type_traits>
@@ -30,11 +31,11 @@ struct RunOutput
     float lowPassHigh[maxRunLength];
 };
 
-/** Taps `from` to `to` (not the centre) of both filters for `runLength`
-    lanes, added to the sums, the taps coming from `Taps`: tap m of group g
-    of each filter (`low`/`high` (m, g)). */
+/** Every tap but the centre of both filters for `runLength` lanes, added
+    to the sums, the taps coming from `Taps`: tap m of group g of each filter
+    (`low`/`high` (m, g)). */
 template <typename Isa, int width, int runLength, typename Taps>
-GRUX_ALWAYS_INLINE void addTaps (const float* history, const Taps& taps, int from, int to,
+GRUX_ALWAYS_INLINE void addTaps (const float* history, const Taps& taps,
                                  typename Isa::F (&lowSums)[(std::size_t) (runLength / width)],
                                  typename Isa::F (&highSums)[(std::size_t) (runLength / width)]) noexcept
 {
@@ -42,7 +43,7 @@ GRUX_ALWAYS_INLINE void addTaps (const float* history, const Taps& taps, int fro
     constexpr std::size_t groups = runLength / width;
     static_assert (groups * width == runLength);
 
-    for (int m = from; m < to; ++m)
+    for (int m = 0; m < lowPassCentreTap; ++m)
     {
         const float* newer = history + 2 * lowPassCentreTap - m; // d(m)
         const float* older = history + m;                        // d(512 - m)
@@ -81,7 +82,7 @@ void filterRun (const float* history, const Taps& taps, float* lowPassLow, float
     for (std::size_t g = 0; g < groups; ++g)
         lowSums[g] = highSums[g] = Isa::fill (0.0f);
 
-    addTaps<Isa, width, runLength> (history, taps, 0, lowPassCentreTap, lowSums, highSums);
+    addTaps<Isa, width, runLength> (history, taps, lowSums, highSums);
 
     for (std::size_t g = 0; g < groups; ++g)
     {
@@ -335,4 +336,20 @@ Kernels kernelsFor() noexcept
 /** The eight-lane kernels, where the build and the processor have them. */
 Kernels avx2Kernels() noexcept;
 bool haveAvx2Kernels() noexcept;
+
+/** The kernels a path computes with (the four-lane ones in pieces of 16). */
+inline Kernels kernelsForPath (SimdPath path) noexcept
+{
+    switch (path)
+    {
+        case SimdPath::avx2:
+            return avx2Kernels();
+        case SimdPath::fourLanes:
+            return kernelsFor<lanes::FourLaneIsa, 4, 16>();
+        case SimdPath::plain:
+            break;
+    }
+
+    return kernelsFor<lanes::PlainIsa, 4, 16>();
+}
 } // namespace crossover_kernels

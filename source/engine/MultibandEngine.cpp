@@ -37,21 +37,19 @@ void MultibandEngine::setSimdPath (SimdPath path) noexcept
         return;
 
     simdPath = path;
+    kernels = crossover_kernels::kernelsForPath (path);
 
     switch (path)
     {
         case SimdPath::plain:
-            kernels = crossover_kernels::kernelsFor<lanes::PlainIsa, 4, 16>();
             afterCrossoverStage = after_crossover::functionFor<lanes::PlainIsa>();
             inputStage = run_input::functionFor<lanes::PlainIsa>();
             break;
         case SimdPath::fourLanes:
-            kernels = crossover_kernels::kernelsFor<lanes::FourLaneIsa, 4, 16>();
             afterCrossoverStage = after_crossover::functionFor<lanes::FourLaneIsa>();
             inputStage = run_input::functionFor<lanes::FourLaneIsa>();
             break;
         case SimdPath::avx2:
-            kernels = crossover_kernels::avx2Kernels();
             afterCrossoverStage = after_crossover::avx2Function();
             inputStage = run_input::avx2Function();
             break;

@@ -125,7 +125,7 @@ int main()
         for (int b = 0; b < band_dynamics::numBands; ++b)
             dynamics.bandGains[b][k] = 1.0f + between (random) * 0.5f;
         const auto knee = k % 3 == 0 ? 0.0f : 6.0f + between (random) * 6.0f;
-        dynamics.computers.setFrom (k, { knee, 0.6f, 0.8f, 18.0f, 0.99f, 0.999f, 0.99f, 0.999f });
+        dynamics.computers.set (k, maxRunLength, { knee, 0.6f, 0.8f, 18.0f, 0.99f, 0.999f, 0.99f, 0.999f });
     }
 
     for (const int channels : { 1, 2 })

@@ -19,7 +19,7 @@ void runBands (band_dynamics::State& state, const band_dynamics::GainComputer& c
                int samples)
 {
     band_dynamics::Run run {};
-    run.computers.setFrom (0, computer);
+    run.computers.set (0, maxRunLength, computer);
 
     for (int k = 0; k < maxRunLength; ++k)
     {
