@@ -101,18 +101,17 @@ namespace detail
         (amount x band) x (gain - 1), and the parts are added to the dry
         signal in this order: the low band's first. */
     template <typename Isa>
-    GRUX_ALWAYS_INLINE void blend (Run& run, int c, int k, int length) noexcept
+    GRUX_ALWAYS_INLINE void blend (Run& run, int c, int k, int length,
+                                   const typename Isa::F (&gainsLessOne)[band_dynamics::numBands]) noexcept
     {
         const Bands<Isa> bands (run, c, k);
-        const auto& gains = run.dynamics.gains;
         const auto amount = Isa::load (run.amount + k);
-        const auto one = Isa::fill (1.0f);
-        const auto weighted = [&] (typename Isa::F band, const float* gain)
-        { return Isa::mul (Isa::mul (amount, band), Isa::sub (Isa::load (gain + k), one)); };
+        const auto weighted = [&] (typename Isa::F band, typename Isa::F gainLessOne)
+        { return Isa::mul (Isa::mul (amount, band), gainLessOne); };
 
-        auto y = Isa::add (weighted (bands.low, gains[0]), bands.dry);
-        y = Isa::add (y, weighted (bands.mid, gains[1]));
-        y = Isa::add (y, weighted (bands.high, gains[2]));
+        auto y = Isa::add (weighted (bands.low, gainsLessOne[0]), bands.dry);
+        y = Isa::add (y, weighted (bands.mid, gainsLessOne[1]));
+        y = Isa::add (y, weighted (bands.high, gainsLessOne[2]));
 
         if (run.outputGain == nullptr)
             Isa::store (run.blended[c] + k, y);
@@ -123,23 +122,27 @@ namespace detail
     }
 } // namespace detail
 
-/** Advances the band dynamics through a run and blends each channel's bands:
-    into `blended`, or, with an output gain, times that gain into `output`. */
+/** Advances the band dynamics through a run, finding each band's peaks
+    just before the detector needs them, and blends each channel's bands as
+    their gains come out of it: into `blended`, or, with an output gain,
+    times that gain into `output`. */
 template <typename Isa>
 void process (band_dynamics::State& state, const band_dynamics::Smoothing& smoothing, Run& run,
               int numChannels, int length) noexcept
 {
-    constexpr int width = Isa::width;
-    const auto end = (length + width - 1) / width * width;
+    const auto findPeaks = [&] (int k) { detail::findPeaks<Isa> (run, numChannels, k); };
+    const auto blend = [&] (int k, const typename Isa::F (&gains)[band_dynamics::numBands])
+    {
+        const auto one = Isa::fill (1.0f);
+        const typename Isa::F gainsLessOne[band_dynamics::numBands] { Isa::sub (gains[0], one),
+                                                                      Isa::sub (gains[1], one),
+                                                                      Isa::sub (gains[2], one) };
 
-    for (int k = 0; k < end; k += width)
-        detail::findPeaks<Isa> (run, numChannels, k);
+        for (int c = 0; c < numChannels; ++c)
+            detail::blend<Isa> (run, c, k, length, gainsLessOne);
+    };
 
-    band_dynamics::advanceRun<Isa> (state, smoothing, run.dynamics, length);
-
-    for (int c = 0; c < numChannels; ++c)
-        for (int k = 0; k < end; k += width)
-            detail::blend<Isa> (run, c, k, length);
+    band_dynamics::advanceRun<Isa> (state, smoothing, run.dynamics, length, findPeaks, blend);
 }
 
 using Function = void (*) (band_dynamics::State&, const band_dynamics::Smoothing&, Run&, int numChannels,

@@ -120,7 +120,12 @@ struct Avx2Isa
     static I bitAnd (I a, I b) noexcept { return _mm256_and_si256 (a, b); }
     static I bitOr (I a, I b) noexcept { return _mm256_or_si256 (a, b); }
     static I shiftRight (I a, int count) noexcept { return _mm256_srl_epi32 (a, _mm_cvtsi32_si128 (count)); }
-    static F toFloat (I a) noexcept { return _mm256_cvtepi32_ps (a); }
+    static I sub (I a, I b) noexcept { return _mm256_sub_epi32 (a, b); }
+    static D toDouble (I a) noexcept
+    {
+        return { _mm256_cvtepi32_pd (_mm256_castsi256_si128 (a)),
+                 _mm256_cvtepi32_pd (_mm256_extracti128_si256 (a, 1)) };
+    }
 
     static D widen (F a) noexcept
     {

@@ -102,8 +102,8 @@ struct GainComputers
     }
 };
 
-/** A run's inputs and outputs, band by band (row b holds band b's samples),
-    with the values that pass between the stages, which the recursions read
+/** A run's inputs, band by band (row b holds band b's samples), with the
+    values that pass between the stages, which the recursions read
     and write sample by sample (row k holds sample k of each band). Lanes past
     the end of a shorter run hold values of earlier runs, which are computed
     and never used. */
@@ -113,7 +113,6 @@ struct Run
     alignas (32) float upAmount[maxRunLength] {};
     alignas (32) float downAmount[maxRunLength] {};
     GainComputers computers;
-    alignas (32) float gains[numBands][maxRunLength] {};  // out: each band's linear gain
     alignas (32) float levels[numBands][maxRunLength] {}; // between the stages: each band's level in dB
 
     // Sample by sample: each band's larger magnitude over the channels (in),
@@ -213,9 +212,10 @@ GRUX_ALWAYS_INLINE void computeTargets (const GainComputers& computers, int b, i
         const auto fading = Isa::bitAnd (Isa::greater (fadeSum, zero), Isa::greater (fadeSpan, fadeSum));
         const auto upKnee =
             Isa::bitAnd (Isa::greater (halfKnee, under), Isa::greater (under, Isa::sub (zero, halfKnee)));
-        const F quotient = Isa::div (
-            Isa::select (fading, fadeSum, Isa::select (upKnee, Isa::mul (upT, upT), Isa::mul (downT, downT))),
-            Isa::select (fading, fadeSpan, twiceKnee));
+        // Squaring the chosen value gives the bits of choosing the square.
+        const F curveT = Isa::select (upKnee, upT, downT);
+        const F quotient = Isa::div (Isa::select (fading, fadeSum, Isa::mul (curveT, curveT)),
+                                     Isa::select (fading, fadeSpan, twiceKnee));
         // Outside the fade-out, the limits below give the same 0 or 1 as
         // the quotient would.
         fade = Isa::select (fading, quotient, fadeSum);
@@ -402,24 +402,28 @@ GRUX_ALWAYS_INLINE void loadChanges (const Run& run, int k, typename Isa::F (&ch
 
 /** Each band's linear gain from its dynamic gain: times the band's own gain. */
 template <typename Isa>
-GRUX_ALWAYS_INLINE void storeGains (Run& run, int k, const typename Isa::F (&dynamicGains)[numBands]) noexcept
+GRUX_ALWAYS_INLINE void linearGains (const Run& run, int k, typename Isa::F (&gains)[numBands]) noexcept
 {
     for (int b = 0; b < numBands; ++b)
-        Isa::store (run.gains[b] + k, Isa::mul (dynamicGains[b], Isa::load (run.bandGains[b] + k)));
+        gains[b] = Isa::mul (gains[b], Isa::load (run.bandGains[b] + k));
 }
 
 /** One pipeline step's straight-line work: the levels of the samples from
     `levelsAt`, the targets of those from `targetsAt` (from levels found a
-    step before) and the gains of those from `gainsAt`, `Isa::width` samples
-    of the three bands each, any of them missing (-1). The three are
-    independent of each other; the logarithms and the exponentials go side
-    by side. */
-template <typename Isa>
-GRUX_ALWAYS_INLINE void pipelineWork (Run& run, int levelsAt, int targetsAt, int gainsAt) noexcept
+    step before) and the gains of those from `gainsAt`, handed to
+    `useGains (gainsAt, gains)`; `Isa::width` samples of the three bands
+    each, any of them missing (-1). The three are independent of each other;
+    the logarithms and the exponentials go side by side, with
+    `alongside (i)` for each of their `mostPolynomialSteps` steps in
+    between (or after them, where there are not both). */
+template <typename Isa, typename Alongside, typename UseGains>
+GRUX_ALWAYS_INLINE void pipelineWork (Run& run, int levelsAt, int targetsAt, int gainsAt,
+                                      Alongside&& alongside, UseGains&& useGains) noexcept
 {
     using F = typename Isa::F;
     F levels[numBands] {}, changes[numBands] {};
 
+    // First, since the smoothers wait for them in the next step.
     if (targetsAt >= 0)
     {
         F found[numBands];
@@ -437,34 +441,51 @@ GRUX_ALWAYS_INLINE void pipelineWork (Run& run, int levelsAt, int targetsAt, int
         loadChanges<Isa> (run, gainsAt, changes);
 
     if (levelsAt >= 0 && gainsAt >= 0)
-        decibel_math::decibelsAndGains<Isa> (levels, changes);
-    else if (levelsAt >= 0)
-        decibel_math::sideBySide<decibel_math::DecibelsFromGain<Isa>> (levels);
-    else if (gainsAt >= 0)
-        decibel_math::sideBySide<decibel_math::GainFromDecibels<Isa>> (changes);
+    {
+        decibel_math::decibelsAndGains<Isa> (levels, changes, alongside);
+    }
+    else
+    {
+        if (levelsAt >= 0)
+            decibel_math::sideBySide<decibel_math::DecibelsFromGain<Isa>> (levels);
+        else if (gainsAt >= 0)
+            decibel_math::sideBySide<decibel_math::GainFromDecibels<Isa>> (changes);
+
+        for (int i = 0; i < decibel_math::mostPolynomialSteps; ++i)
+            alongside (i);
+    }
 
     if (levelsAt >= 0)
         for (int b = 0; b < numBands; ++b)
             Isa::store (run.levels[b] + levelsAt, levels[b]);
 
     if (gainsAt >= 0)
-        storeGains<Isa> (run, gainsAt, changes);
+    {
+        linearGains<Isa> (run, gainsAt, changes);
+        useGains (gainsAt, changes);
+    }
 }
 
-/** Advances every band through a run of samples and fills in each band's
-    linear gain: its gain change times the band's own gain. Every value is
-    computed exactly as it would be alone.
+/** Advances every band through a run of samples and hands each band's
+    linear gain (its gain change times the band's own gain) to
+    `useGains (k, gains)`, `Isa::width` samples from k at a time, in order.
+    `findPeaks (k)` fills in the detector's rows of those samples just
+    before the detector needs them. Every value is computed exactly as it
+    would be alone.
 
     Each group of `Isa::width` samples passes five stages: the detector, the
     levels, the gain computers' targets, the smoothers, and the gains. They
-    run as a pipeline, each stage on another group: the detector's and the
-    smoothers' chains of dependent steps run side by side, and so does the
-    straight-line work of the other three stages, which depends on nothing
-    else of the same step, so the processor overlaps all of it. */
-template <typename Isa>
-void advanceRun (State& state, const Smoothing& smoothing, Run& run, int length) noexcept
+    run as a pipeline, each stage on another group. The detector's and the
+    smoothers' steps are spread through the straight-line work of the other
+    three stages, a sample or so between each two polynomial steps: their
+    chains of dependent operations are long but hold few operations, and
+    spread out they never keep the straight-line work waiting for room in
+    the processor, which overlaps all of it. */
+template <typename Isa, typename FindPeaks, typename UseGains>
+void advanceRun (State& state, const Smoothing& smoothing, Run& run, int length, FindPeaks&& findPeaks,
+                 UseGains&& useGains) noexcept
 {
-    constexpr int width = Isa::width;
+    constexpr int width = Isa::width, slots = decibel_math::mostPolynomialSteps;
     static_assert (maxRunLength % width == 0);
     const auto groups = (length + width - 1) / width;
     const auto samplesIn = [length, groups] (int group)
@@ -478,11 +499,34 @@ void advanceRun (State& state, const Smoothing& smoothing, Run& run, int length)
     {
         const auto detected = step, levelled = step - 1, targeted = step - 2, smoothed = step - 3,
                    gained = step - 4;
-        recursions.detectAndSmooth (run, detected * width, samplesIn (detected), smoothed * width,
-                                    samplesIn (smoothed));
-        pipelineWork<Isa> (run, firstOf (levelled), firstOf (targeted), firstOf (gained));
+        const auto detectCount = samplesIn (detected), smoothCount = samplesIn (smoothed);
+
+        if (detectCount > 0)
+            findPeaks (detected * width);
+
+        if (detectCount == width && smoothCount == width)
+        {
+            const auto detectFrom = detected * width, smoothFrom = smoothed * width;
+            const auto recursionSlot = [&] (int slot)
+            {
+                for (int i = slot * width / slots; i < (slot + 1) * width / slots; ++i)
+                {
+                    recursions.detect (run, detectFrom + i);
+                    recursions.smooth (run, smoothFrom + i);
+                }
+            };
+            pipelineWork<Isa> (run, firstOf (levelled), firstOf (targeted), firstOf (gained), recursionSlot,
+                               useGains);
+        }
+        else
+        {
+            recursions.detectAndSmooth (run, detected * width, detectCount, smoothed * width, smoothCount);
+            pipelineWork<Isa> (
+                run, firstOf (levelled), firstOf (targeted), firstOf (gained), [] (int) {}, useGains);
+        }
     }
 
     recursions.storeTo (state);
 }
+
 } // namespace band_dynamics

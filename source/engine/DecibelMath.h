@@ -24,6 +24,9 @@ constexpr float floorDecibels = -120.0f;
 /** At or below this, a gain change silences the band entirely. */
 constexpr float silenceDecibels = -100.0f;
 
+/** The exponential's polynomial steps, the most of any computation here. */
+inline constexpr int mostPolynomialSteps = 8;
+
 /** 2^t in double precision for |t| < 1000: 2^n times e^(f ln 2) with n the
     nearest whole number and |f| <= 1/2, the exponential as its Taylor
     polynomial to the eighth term (relative error below 6e-9, a tenth of a
@@ -34,7 +37,7 @@ template <typename Isa>
 struct PowerOfTwo
 {
     using D = typename Isa::D;
-    static constexpr int polynomialSteps = 8;
+    static constexpr int polynomialSteps = mostPolynomialSteps;
     static constexpr double coefficients[polynomialSteps + 1] = { 1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0,
                                                                   1.0 / 120.0,   1.0 / 24.0,   1.0 / 6.0,
                                                                   0.5,           1.0,          1.0 };
@@ -73,32 +76,33 @@ struct DecibelsFromGain
     // (2 s) times the series to the last bit.
     static constexpr double coefficients[polynomialSteps + 1] = { 2.0 * (1.0 / 9.0), 2.0 * (1.0 / 7.0),
                                                                   2.0 * (1.0 / 5.0), 2.0 * (1.0 / 3.0), 2.0 };
-    I aboveFloor;
-    F exponent;
+    I aboveFloor, exponent;
     D s, z, p;
 
     GRUX_ALWAYS_INLINE void begin (F gain) noexcept
     {
-        // Below the floor the value is replaced before any arithmetic, so
-        // that zero, negative and not-a-number gains never reach the bit
-        // operations.
+        // Lanes at or below the floor (zero, negative and not-a-number gains
+        // among them) are replaced at the end. Until then any bits are
+        // harmless: they always give a finite mantissa and exponent.
         aboveFloor = Isa::greater (gain, Isa::fill (floorGain));
-        const F x = Isa::select (aboveFloor, gain, Isa::fill (1.0f));
 
-        // x = m * 2^e with m in [1, 2): the exponent and the mantissa's bits.
-        const I bits = Isa::bits (x);
+        // gain = m * 2^e with m in [1, 2): the exponent and the mantissa's bits.
+        const I bits = Isa::bits (gain);
         const I biasedExponent = Isa::shiftRight (bits, 23);
         F m = Isa::fromBits (Isa::bitOr (Isa::bitAnd (bits, Isa::fill ((int32_t)0x007fffff)),
                                          Isa::fill ((int32_t)0x3f800000)));
-        exponent = Isa::sub (Isa::toFloat (biasedExponent), Isa::fill (127.0f));
 
-        // Centre the mantissa on 1: m in [sqrt(1/2), sqrt(2)), exactly.
+        // Centre the mantissa on 1: m in [sqrt(1/2), sqrt(2)), exactly. The
+        // exponent stays a whole number (the mask is -1 where m was halved).
         const I high = Isa::greater (m, Isa::fill (1.41421356f));
         m = Isa::select (high, Isa::mul (m, Isa::fill (0.5f)), m);
-        exponent = Isa::select (high, Isa::add (exponent, Isa::fill (1.0f)), exponent);
+        exponent = Isa::sub (Isa::sub (biasedExponent, Isa::fill ((int32_t)127)), high);
 
-        const D md = Isa::widen (m);
-        s = Isa::div (Isa::sub (md, Isa::fill (1.0)), Isa::add (md, Isa::fill (1.0)));
+        // m - 1 is exact in single precision (m lies within a factor of two
+        // of 1), and adding 2 to it in double precision gives m + 1 exactly:
+        // the quotient of the very same operands, with one operation fewer.
+        const D mLessOne = Isa::widen (Isa::sub (m, Isa::fill (1.0f)));
+        s = Isa::div (mLessOne, Isa::add (mLessOne, Isa::fill (2.0)));
         z = Isa::mul (s, s);
         p = Isa::fill (coefficients[0]);
     }
@@ -111,7 +115,7 @@ struct DecibelsFromGain
     GRUX_ALWAYS_INLINE F finish() const noexcept
     {
         const D lnM = Isa::mul (s, p);
-        const D nepers = Isa::add (Isa::mul (Isa::widen (exponent), Isa::fill (ln2)), lnM);
+        const D nepers = Isa::add (Isa::mul (Isa::toDouble (exponent), Isa::fill (ln2)), lnM);
         const F decibels = Isa::narrow (Isa::mul (nepers, Isa::fill (decibelsPerNeper)));
         return Isa::select (aboveFloor, Isa::max (decibels, Isa::fill (floorDecibels)),
                             Isa::fill (floorDecibels));
@@ -144,11 +148,14 @@ struct GainFromDecibels
 /** Takes the polynomial steps of two sets of computations side by side: the
     first step of each, then the second of each, and so on. Every value goes
     through its own steps in its own order; only the steps of different
-    values interleave, so that their chains of dependent operations overlap. */
-template <typename A, std::size_t n, typename B, std::size_t m>
-GRUX_ALWAYS_INLINE void stepSideBySide (A (&a)[n], B (&b)[m]) noexcept
+    values interleave, so that their chains of dependent operations overlap.
+    After step i of every value comes `alongside (i)`, other work that the
+    processor can overlap with these chains. */
+template <typename A, std::size_t n, typename B, std::size_t m, typename Alongside>
+GRUX_ALWAYS_INLINE void stepSideBySide (A (&a)[n], B (&b)[m], Alongside&& alongside) noexcept
 {
     constexpr int steps = A::polynomialSteps > B::polynomialSteps ? A::polynomialSteps : B::polynomialSteps;
+    static_assert (steps == mostPolynomialSteps);
 
     for (int i = 0; i < steps; ++i)
     {
@@ -159,14 +166,18 @@ GRUX_ALWAYS_INLINE void stepSideBySide (A (&a)[n], B (&b)[m]) noexcept
         if (i < B::polynomialSteps)
             for (auto& value : b)
                 value.step (i);
+
+        alongside (i);
     }
 }
 
 /** Levels in dB from `n` gains and gains from `m` changes in dB, all at
-    once; each result exactly as it would be alone. */
-template <typename Isa, std::size_t n, std::size_t m>
+    once, with `alongside (i)` after each polynomial step i (of
+    `mostPolynomialSteps`); each result exactly as it would be alone. */
+template <typename Isa, std::size_t n, std::size_t m, typename Alongside>
 GRUX_ALWAYS_INLINE void decibelsAndGains (typename Isa::F (&gainsToLevels)[n],
-                                          typename Isa::F (&changesToGains)[m]) noexcept
+                                          typename Isa::F (&changesToGains)[m],
+                                          Alongside&& alongside) noexcept
 {
     GainFromDecibels<Isa> gains[m];
     DecibelsFromGain<Isa> levels[n];
@@ -177,7 +188,7 @@ GRUX_ALWAYS_INLINE void decibelsAndGains (typename Isa::F (&gainsToLevels)[n],
     for (std::size_t v = 0; v < n; ++v)
         levels[v].begin (gainsToLevels[v]);
 
-    stepSideBySide (levels, gains);
+    stepSideBySide (levels, gains, alongside);
 
     for (std::size_t v = 0; v < n; ++v)
         gainsToLevels[v] = levels[v].finish();

@@ -236,9 +236,13 @@ struct PlainIsa
             r.v[k] = (int32_t)((uint32_t)a.v[k] >> count);
         return r;
     }
-    static F toFloat (I a) noexcept
+    static I sub (I a, I b) noexcept
     {
-        return { { (float)a.v[0], (float)a.v[1], (float)a.v[2], (float)a.v[3] } };
+        return map (a, b, [] (int32_t x, int32_t y) { return (int32_t)((uint32_t)x - (uint32_t)y); });
+    }
+    static D toDouble (I a) noexcept
+    {
+        return { { (double)a.v[0], (double)a.v[1], (double)a.v[2], (double)a.v[3] } };
     }
 
     static D widen (F a) noexcept
@@ -340,7 +344,11 @@ struct Sse2Isa
     static I bitAnd (I a, I b) noexcept { return _mm_and_si128 (a, b); }
     static I bitOr (I a, I b) noexcept { return _mm_or_si128 (a, b); }
     static I shiftRight (I a, int count) noexcept { return _mm_srl_epi32 (a, _mm_cvtsi32_si128 (count)); }
-    static F toFloat (I a) noexcept { return _mm_cvtepi32_ps (a); }
+    static I sub (I a, I b) noexcept { return _mm_sub_epi32 (a, b); }
+    static D toDouble (I a) noexcept
+    {
+        return { _mm_cvtepi32_pd (a), _mm_cvtepi32_pd (_mm_shuffle_epi32 (a, 0xee)) };
+    }
 
     static D widen (F a) noexcept { return { _mm_cvtps_pd (a), _mm_cvtps_pd (_mm_movehl_ps (a, a)) }; }
     static F narrow (D a) noexcept { return _mm_movelh_ps (_mm_cvtpd_ps (a.lo), _mm_cvtpd_ps (a.hi)); }
@@ -431,7 +439,11 @@ struct NeonIsa
     {
         return vreinterpretq_s32_u32 (vshlq_u32 (vreinterpretq_u32_s32 (a), vdupq_n_s32 (-count)));
     }
-    static F toFloat (I a) noexcept { return vcvtq_f32_s32 (a); }
+    static I sub (I a, I b) noexcept { return vsubq_s32 (a, b); }
+    static D toDouble (I a) noexcept
+    {
+        return { vcvtq_f64_s64 (vmovl_s32 (vget_low_s32 (a))), vcvtq_f64_s64 (vmovl_high_s32 (a)) };
+    }
 
     static D widen (F a) noexcept { return { vcvt_f64_f32 (vget_low_f32 (a)), vcvt_high_f64_f32 (a) }; }
     static F narrow (D a) noexcept { return vcvt_high_f32_f64 (vcvt_f32_f64 (a.lo), a.hi); }

@@ -35,7 +35,8 @@ void runBands (band_dynamics::State& state, const band_dynamics::GainComputer& c
     for (int done = 0; done < samples;)
     {
         const auto length = std::min (samples - done, maxRunLength);
-        band_dynamics::advanceRun<lanes::FourLaneIsa> (state, band_dynamics::detectorFor (rate), run, length);
+        band_dynamics::advanceRun<lanes::FourLaneIsa> (
+            state, band_dynamics::detectorFor (rate), run, length, [] (int) {}, [] (int, const auto&) {});
         done += length;
     }
 }
