@@ -248,7 +248,7 @@ void MultibandEngine::processChannels (float* const* channels, int numSamples) n
     }
 }
 
-void MultibandEngine::followMode (const float* modes, int length) noexcept
+void MultibandEngine::followMode (const float* modes, int length, bool modeRested) noexcept
 {
     auto& computers = afterCrossover.dynamics.computers;
 
@@ -257,10 +257,12 @@ void MultibandEngine::followMode (const float* modes, int length) noexcept
     // interval, so it wraps there. A character is a pure function of the
     // mode, so an unchanged mode keeps its own. Each sample's gain computer
     // is written only where it changed.
+    // A mode that rested on the character's own before the run was filled
+    // holds it through the run and changes nothing.
     int unwrittenFrom = runHasGainComputer ? maxRunLength : 0;
 
-    for (int k = (characterUpdateInterval - characterCounter) % characterUpdateInterval; k < length;
-         k += characterUpdateInterval)
+    for (int k = (characterUpdateInterval - characterCounter) % characterUpdateInterval;
+         !modeRested && k < length; k += characterUpdateInterval)
         if (modes[k] != characterMode)
         {
             computers.set (std::min (unwrittenFrom, k), k, gainComputer);
@@ -284,6 +286,7 @@ void MultibandEngine::finishRun (float* const* channels, int start, int length,
     auto& crush = runSettings.crush;
     auto& outputGain = runSettings.outputGain;
     const auto crusherOff = ramps[bitcrushRamp].restsAt (0.0f); // through the whole run
+    const auto modeRested = ramps[modeRamp].restsAt (characterMode);
     ramps[amountRamp].fill (afterCrossover.amount, length);
     ramps[bitcrushRamp].fill (crush, length);
     ramps[outputRamp].fill (outputGain, length);
@@ -293,7 +296,7 @@ void MultibandEngine::finishRun (float* const* channels, int start, int length,
     ramps[lowGainRamp].fill (dynamics.bandGains[0], length);
     ramps[midGainRamp].fill (dynamics.bandGains[1], length);
     ramps[highGainRamp].fill (dynamics.bandGains[2], length);
-    followMode (runSettings.modes, length);
+    followMode (runSettings.modes, length, modeRested);
 
     // The dry signal lies in one piece: each sample is written twice, half
     // a buffer apart.

@@ -94,9 +94,10 @@ private:
     void finishRun (float* const* channels, int start, int length,
                     const crossover_kernels::RunOutput* filtered) noexcept;
 
-    /** Makes a new character where the schedule and the mode call for one,
-        and gives each sample of the run its gain computer. */
-    void followMode (const float* modes, int length) noexcept;
+    /** Makes a new character where the schedule and the mode call for one
+        (never when the mode rested on the character's own before the run
+        was filled), and gives each sample of the run its gain computer. */
+    void followMode (const float* modes, int length, bool modeRested) noexcept;
 
     double sampleRate = 44100.0;
     bool prepared = false;
