@@ -113,7 +113,6 @@ struct Run
     alignas (32) float upAmount[maxRunLength] {};
     alignas (32) float downAmount[maxRunLength] {};
     GainComputers computers;
-    alignas (32) float levels[numBands][maxRunLength] {}; // between the stages: each band's level in dB
 
     // Sample by sample: each band's larger magnitude over the channels (in),
     // then between the stages four lanes for the detector and eight for the
@@ -409,30 +408,19 @@ GRUX_ALWAYS_INLINE void linearGains (const Run& run, int k, typename Isa::F (&ga
 }
 
 /** One pipeline step's straight-line work: the levels of the samples from
-    `levelsAt`, the targets of those from `targetsAt` (from levels found a
-    step before) and the gains of those from `gainsAt`, handed to
-    `useGains (gainsAt, gains)`; `Isa::width` samples of the three bands
-    each, any of them missing (-1). The three are independent of each other;
-    the logarithms and the exponentials go side by side, with
-    `alongside (i)` for each of their `mostPolynomialSteps` steps in
-    between (or after them, where there are not both). */
+    `levelsAt` and the gain computers' targets from them, and the gains of
+    those from `gainsAt`, handed to `useGains (gainsAt, gains)`;
+    `Isa::width` samples of the three bands each, either of them missing
+    (-1). The two are independent of each other; the logarithms and the
+    exponentials go side by side, with `alongside (i)` for each of their
+    `mostPolynomialSteps` steps in between (or after them, where there are
+    not both). */
 template <typename Isa, typename Alongside, typename UseGains>
-GRUX_ALWAYS_INLINE void pipelineWork (Run& run, int levelsAt, int targetsAt, int gainsAt,
-                                      Alongside&& alongside, UseGains&& useGains) noexcept
+GRUX_ALWAYS_INLINE void pipelineWork (Run& run, int levelsAt, int gainsAt, Alongside&& alongside,
+                                      UseGains&& useGains) noexcept
 {
     using F = typename Isa::F;
     F levels[numBands] {}, changes[numBands] {};
-
-    // First, since the smoothers wait for them in the next step.
-    if (targetsAt >= 0)
-    {
-        F found[numBands];
-
-        for (int b = 0; b < numBands; ++b)
-            found[b] = Isa::load (run.levels[b] + targetsAt);
-
-        storeTargets<Isa> (run, targetsAt, found);
-    }
 
     if (levelsAt >= 0)
         loadRows<Isa> (run.envelopeRows[levelsAt], levels[0], levels[1], levels[2]);
@@ -456,8 +444,7 @@ GRUX_ALWAYS_INLINE void pipelineWork (Run& run, int levelsAt, int targetsAt, int
     }
 
     if (levelsAt >= 0)
-        for (int b = 0; b < numBands; ++b)
-            Isa::store (run.levels[b] + levelsAt, levels[b]);
+        storeTargets<Isa> (run, levelsAt, levels);
 
     if (gainsAt >= 0)
     {
@@ -473,11 +460,11 @@ GRUX_ALWAYS_INLINE void pipelineWork (Run& run, int levelsAt, int targetsAt, int
     before the detector needs them. Every value is computed exactly as it
     would be alone.
 
-    Each group of `Isa::width` samples passes five stages: the detector, the
-    levels, the gain computers' targets, the smoothers, and the gains. They
-    run as a pipeline, each stage on another group. The detector's and the
-    smoothers' steps are spread through the straight-line work of the other
-    three stages, a sample or so between each two polynomial steps: their
+    Each group of `Isa::width` samples passes four stages: the detector, the
+    levels with the gain computers' targets, the smoothers, and the gains.
+    They run as a pipeline, each stage on another group. The detector's and
+    the smoothers' steps are spread through the straight-line work of the
+    other two stages, a sample or so between each two polynomial steps: their
     chains of dependent operations are long but hold few operations, and
     spread out they never keep the straight-line work waiting for room in
     the processor, which overlaps all of it. */
@@ -495,10 +482,9 @@ void advanceRun (State& state, const Smoothing& smoothing, Run& run, int length,
 
     Recursions<Isa> recursions (state, smoothing);
 
-    for (int step = 0; step < groups + 4; ++step)
+    for (int step = 0; step < groups + 3; ++step)
     {
-        const auto detected = step, levelled = step - 1, targeted = step - 2, smoothed = step - 3,
-                   gained = step - 4;
+        const auto detected = step, levelled = step - 1, smoothed = step - 2, gained = step - 3;
         const auto detectCount = samplesIn (detected), smoothCount = samplesIn (smoothed);
 
         if (detectCount > 0)
@@ -515,14 +501,13 @@ void advanceRun (State& state, const Smoothing& smoothing, Run& run, int length,
                     recursions.smooth (run, smoothFrom + i);
                 }
             };
-            pipelineWork<Isa> (run, firstOf (levelled), firstOf (targeted), firstOf (gained), recursionSlot,
-                               useGains);
+            pipelineWork<Isa> (run, firstOf (levelled), firstOf (gained), recursionSlot, useGains);
         }
         else
         {
             recursions.detectAndSmooth (run, detected * width, detectCount, smoothed * width, smoothCount);
             pipelineWork<Isa> (
-                run, firstOf (levelled), firstOf (targeted), firstOf (gained), [] (int) {}, useGains);
+                run, firstOf (levelled), firstOf (gained), [] (int) {}, useGains);
         }
     }
 
