@@ -513,5 +513,4 @@ void advanceRun (State& state, const Smoothing& smoothing, Run& run, int length,
 
     recursions.storeTo (state);
 }
-
 } // namespace band_dynamics
